@@ -1,0 +1,19 @@
+# Flags shared by every target of the project.
+#
+# The model's arithmetic is defined operation by operation in double,
+# rounded to float on assignment. No fast-math, no contraction into fused
+# multiply-adds, and on 32-bit x86 SSE2 instead of the x87 stack, so that
+# every build gives the same bits.
+set(GENERATOR_WARNINGS -Wall -Wextra -Werror)
+set(GENERATOR_STRICT_WARNINGS ${GENERATOR_WARNINGS} -Wconversion -Wsign-conversion -Wshadow)
+set(GENERATOR_FP_FLAGS -ffp-contract=off -fno-fast-math)
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
+  list(APPEND GENERATOR_FP_FLAGS -msse2 -mfpmath=sse)
+endif()
+
+set(GENERATOR_SANITIZER_FLAGS "")
+if(GENERATOR_SANITIZE)
+  set(GENERATOR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_compile_options(${GENERATOR_SANITIZER_FLAGS})
+  add_link_options(${GENERATOR_SANITIZER_FLAGS})
+endif()

@@ -1,0 +1,42 @@
+// The input channel array read into named fields: the one place where
+// channel numbers meet the model.
+#ifndef GENERATOR_CHANNELS_H
+#define GENERATOR_CHANNELS_H
+
+#include <cstdint>
+
+struct TCHANNELS {
+    // read on every call
+    float TIME;             // s
+    float OMEGA;            // rad/s, low-speed shaft
+    std::int32_t ONOFF;     // generator switch, rounded
+    std::int32_t BRAKE;     // brake switch, rounded
+    // read on the first call only
+    float RATED_POWER;      // kW
+    float SYNC_SPEED;       // rpm, generator side
+    float RATED_SPEED;      // rpm, generator side
+    float TAU;              // s
+    float T_SOFTSTART;      // s
+    float M_SOFTSTART;      // per unit
+    float M_KIP;            // per unit
+    float P_LOSS[3];        // per unit
+    float GEARBOX_RATIO;    // -
+    float BRAKE_TORQUE_ND;  // per unit
+    float BRAKE_TAU;        // s
+    float BRAKE_RPMLOW;     // rad/s, low-speed shaft
+};
+
+// Rounds a switch channel to the nearest integer, halves to even, through a
+// 64-bit integer of which the low 32 bits are kept. NaN, infinities and
+// magnitudes of 2^63 or more give 0. Independent of the rounding mode.
+std::int32_t ROUND_SWITCH(float VALUE);
+
+// Reads the every-call channels always and the parameter channels only when
+// PARAMETERS is true (the first call). The azimuth channel is not read.
+TCHANNELS READ_CHANNELS(const float *INPUT, bool PARAMETERS);
+
+// Writes the torque on the low-speed shaft (N*m) and the electrical power
+// (kW) to their output channels.
+void WRITE_CHANNELS(float *OUTPUT, float SHAFT_TORQUE, float POWER_KW);
+
+#endif

@@ -1,0 +1,81 @@
+#include <cmath>
+
+#include "generator/slipgen.h"
+#include "generator/softstart_line.h"
+#include "procedures/procedures.h"
+
+namespace {
+
+// M / |M| x M_N x LIMIT, left to right: the limit with the sign of M.
+float LIMITED(double M, double M_N, double LIMIT)
+{
+    return static_cast<float>(M / std::fabs(M) * M_N * LIMIT);
+}
+
+// A new connection starts its torque lag from rest, as the first one did.
+void CLEAR_LAG_MEMORY(TFIRSTORDERVAR &F)
+{
+    F.X1 = 0.0F;
+    F.Y1 = 0.0F;
+    F.X1_OLD = 0.0F;
+    F.Y1_OLD = 0.0F;
+}
+
+} // namespace
+
+// Cut-in, torque from slip, soft-start or pull-out limit, losses, lag, power.
+void GENERATOR_STAGE(float TIME, float OMEGA, std::int32_t ONOFF, float &M, float &PE)
+{
+    TSLIP_GENERATOR &G = SLIPGEN;
+    const double OMEGA_S = static_cast<double>(G.OMEGA_S);
+    const float SLIP = static_cast<float>((static_cast<double>(OMEGA) - OMEGA_S) / OMEGA_S);
+    const float SLIP_ND = static_cast<float>(static_cast<double>(SLIP) / static_cast<double>(G.SLIP_N));
+
+    if (ONOFF == 0) {
+        M = 0.0F;
+        PE = 0.0F;
+        G.CONNECTED = false;
+        return;
+    }
+    // Below synchronous speed (or NaN slip) a generator not yet cut in waits.
+    if (!(SLIP >= 0.0F) && !G.CONNECTED) {
+        M = 0.0F;
+        PE = 0.0F;
+        return;
+    }
+    if (!G.CONNECTED) {
+        G.CONNECTED = true;
+        G.CUTIN_TIMESTAMP = TIME;
+        CLEAR_LAG_MEMORY(G.FILTERVAR);
+    }
+    G.FILTERVAR.TAU = G.TAU;
+
+    const double M_N = static_cast<double>(G.M_N);
+    float TORQUE = static_cast<float>(M_N / static_cast<double>(G.SLIP_N) * static_cast<double>(SLIP));
+    const double MAGNITUDE = std::fabs(static_cast<double>(TORQUE));
+
+    // The window is judged on the unrounded difference: rounding it to a
+    // float would close the window one call early at 0.99999998 s.
+    if (static_cast<double>(TIME) - static_cast<double>(G.CUTIN_TIMESTAMP) <
+        static_cast<double>(G.T_SOFTSTART)) {
+        const double M_SOFTSTART = static_cast<double>(G.M_SOFTSTART);
+        if (MAGNITUDE > M_N * M_SOFTSTART) {
+            TORQUE = LIMITED(static_cast<double>(TORQUE), M_N, M_SOFTSTART);
+        }
+        WRITE_SOFTSTART_LINE();
+    } else {
+        const double M_KIP = static_cast<double>(G.M_KIP);
+        if (MAGNITUDE > M_N * M_KIP) {
+            TORQUE = LIMITED(static_cast<double>(TORQUE), M_N, M_KIP);
+        }
+    }
+
+    const double S = static_cast<double>(SLIP_ND);
+    const float LOSS = static_cast<float>(
+        (static_cast<double>(G.A) * (S * S) + static_cast<double>(G.B) * S + static_cast<double>(G.C)) *
+        static_cast<double>(G.PE_N));
+
+    M = FIRSTORDERFILTER(G.INIT, G.STEPNO, G.DELTAT, G.FILTERVAR, TORQUE);
+    PE = static_cast<float>(static_cast<double>(OMEGA) * static_cast<double>(M) -
+                            static_cast<double>(LOSS));
+}

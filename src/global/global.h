@@ -1,0 +1,58 @@
+// Shared types of the model: the lag memory, the generator state record and
+// the rpm conversion constant. Every stored quantity is a 32-bit float,
+// counters are 32-bit signed, flags one-byte booleans.
+#ifndef GENERATOR_GLOBAL_H
+#define GENERATOR_GLOBAL_H
+
+#include <cstdint>
+
+// Eleven decimals on purpose: the rpm conversion is defined with this value,
+// not with the double closest to pi.
+constexpr double PI = 3.14159265359;
+
+// Memory of one step-aware first-order lag.
+struct TFIRSTORDERVAR {
+    float TAU;              // time constant, s
+    float X1;               // input of the latest evaluation
+    float Y1;               // output of the latest evaluation
+    float X1_OLD;           // input at the end of the previous step
+    float Y1_OLD;           // output at the end of the previous step
+    std::int32_t STEPNO1;   // step number of the latest evaluation
+};
+
+// The generator: parameters latched on the first call, derived values,
+// cut-in state, time-step tracking and both lag memories.
+struct TSLIP_GENERATOR {
+    bool INIT;                  // true until the first call has produced its outputs
+    std::int32_t STEPNO;        // number of recognised time steps (wraps)
+    float DELTAT;               // length of the latest recognised step, s
+    float TIME_OLD;             // time of the latest recognised step, s
+    bool CONNECTED;             // generator is cut in
+    float TAU;                  // generator torque lag time constant, s
+    float T_SOFTSTART;          // soft-start window length, s
+    float M_SOFTSTART;          // soft-start torque limit, per unit
+    float CUTIN_TIMESTAMP;      // time of the latest cut-in, s
+    float M_N;                  // rated generator torque, N*m
+    float PE_N;                 // rated electrical power, W
+    float OMEGA_N;              // rated generator speed, rad/s
+    float OMEGA_S;              // synchronous generator speed, rad/s
+    float SLIP_N;               // rated slip
+    float M_KIP;                // pull-out torque limit, per unit
+    float GEARBOX_RATIO;        // generator speed / low-speed shaft speed
+    float P_LOSS[3];            // loss curve points, per unit (P_LOSS[0] is the first)
+    float A;                    // quadratic loss coefficient, per unit
+    float B;                    // linear loss coefficient, per unit
+    float C;                    // constant loss coefficient, per unit
+    float BRAKE_TORQUE_ND;      // brake torque, per unit
+    float BRAKE_RPMLOW;         // brake low-speed threshold, rad/s low-speed shaft
+    TFIRSTORDERVAR FILTERVAR;       // generator torque lag
+    TFIRSTORDERVAR FILTERVAR_BRAKE; // brake torque lag
+};
+
+// The state a freshly loaded library starts from.
+constexpr TSLIP_GENERATOR TSLIP_GENERATOR_INITIAL = {
+    true, 0, 0.0F, 0.0F, false, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F,
+    0.0F, 0.0F, 0.0F, 0.0F, {0.0F, 0.0F, 0.0F}, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F,
+    {0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0}, {0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0}};
+
+#endif

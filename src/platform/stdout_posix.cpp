@@ -1,0 +1,66 @@
+#include "platform/stdout_posix.h"
+#include "platform/stdout_writer.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <pthread.h>
+#include <unistd.h>
+
+std::size_t WRITE_ALL(int FD, const char *TEXT, std::size_t LENGTH, SYS_WRITE_FN SYS_WRITE)
+{
+    std::size_t DONE = 0;
+    while (DONE < LENGTH) {
+        const ssize_t N = SYS_WRITE(FD, TEXT + DONE, LENGTH - DONE);
+        if (N > 0) {
+            DONE += static_cast<std::size_t>(N);
+        } else if (N < 0 && errno == EINTR) {
+            continue;
+        } else {
+            break;  // EAGAIN, EPIPE, EBADF, ENOSPC, EIO, or a zero-byte write
+        }
+    }
+    return DONE;
+}
+
+namespace {
+
+ssize_t SYSTEM_WRITE(int FD, const void *BUFFER, std::size_t LENGTH)
+{
+    return ::write(FD, BUFFER, LENGTH);
+}
+
+} // namespace
+
+// A write to a pipe whose reader has gone raises SIGPIPE, whose default
+// action kills the host. The signal is blocked for this thread around the
+// write; a SIGPIPE that the write itself raised is then taken off the
+// pending set before the mask is restored. One that was pending before the
+// call belongs to the host and is left alone.
+void WRITE_STDOUT(const char *TEXT, std::size_t LENGTH)
+{
+    const int SAVED_ERRNO = errno;
+
+    sigset_t PIPE_ONLY;
+    sigset_t OLD_MASK;
+    sigemptyset(&PIPE_ONLY);
+    sigaddset(&PIPE_ONLY, SIGPIPE);
+
+    sigset_t PENDING;
+    sigemptyset(&PENDING);
+    sigpending(&PENDING);
+    const bool WAS_PENDING = sigismember(&PENDING, SIGPIPE) == 1;
+
+    const bool MASKED = pthread_sigmask(SIG_BLOCK, &PIPE_ONLY, &OLD_MASK) == 0;
+    const std::size_t DONE = WRITE_ALL(STDOUT_FILENO, TEXT, LENGTH, SYSTEM_WRITE);
+
+    if (MASKED) {
+        if (DONE < LENGTH && errno == EPIPE && !WAS_PENDING) {
+            const timespec NO_WAIT = {0, 0};
+            while (sigtimedwait(&PIPE_ONLY, nullptr, &NO_WAIT) == -1 && errno == EINTR) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &OLD_MASK, nullptr);
+    }
+    errno = SAVED_ERRNO;
+}
