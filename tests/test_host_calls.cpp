@@ -2,6 +2,7 @@
 // it falls in time.
 #include <gtest/gtest.h>
 
+#include <cfenv>
 #include <cmath>
 #include <limits>
 
@@ -66,6 +67,35 @@ TEST(HostCalls, BrakeOnTheFirstCallRampsThroughItsLag)
         // Within float rounding of the exact ratio: the lag rounds on the way.
         EXPECT_NEAR(torque(out), c.torque, 1e-6 * std::fabs(c.torque));
         EXPECT_EQ(power(out), 0.0F);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Zero divisors give infinities and NaNs under the host's own settings;
+// the call leaves the rounding mode and the exception masks as it found them.
+TEST(HostCalls, FloatingPointEnvironmentIsLeftAsFound)
+{
+    Parameters p;
+    p.sync_rpm = 0.0F;
+    p.brake_rpmlow = 0.0F;
+    p.brake_tau = 0.0F;
+    const int modes[] = {FE_TONEAREST, FE_UPWARD, FE_TOWARDZERO};
+    for (const int mode : modes) {
+        LoadedGenerator generator;
+        ASSERT_EQ(fesetround(mode), 0);
+        const int masks_before = fegetexcept();
+        Outputs out{};
+        const Inputs in = make_inputs(p, {0.0F, 0.0F, 1, 1});
+        generator.call(in.data(), out.data());
+        const int mode_after = fegetround();
+        const int masks_after = fegetexcept();
+        fesetround(FE_TONEAREST);
+        EXPECT_EQ(mode_after, mode);
+        EXPECT_EQ(masks_after, masks_before);
+        EXPECT_TRUE(std::isnan(torque(out)));
     }
 }
 
