@@ -36,7 +36,7 @@ analysis: deps
 bench: deps
 	cmake --preset bench
 	cmake --build --preset bench
-	build/bench/bench/generator_bench --benchmark_color=false
+	build/bench/bench/generator_bench
 	bench/callgrind.sh build/bench
 	bench/syscalls.sh build/bench
 

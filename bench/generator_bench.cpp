@@ -88,6 +88,9 @@ void RUN_CALLS(benchmark::State &STATE, const char *PATH, CASE C)
 // (medians over the repetitions).
 class RATIO_REPORTER : public benchmark::ConsoleReporter {
 public:
+    // Plain text: the table goes to logs and the README as it is.
+    RATIO_REPORTER() : ConsoleReporter(OO_Tabular) {}
+
     void ReportRuns(const std::vector<Run> &REPORT) override
     {
         ConsoleReporter::ReportRuns(REPORT);
