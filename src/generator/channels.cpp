@@ -5,18 +5,32 @@
 
 #include "generator_slip.h"
 
-namespace {
-
-// Magnitudes of 2^31 or more: a float this large is already an integer, so
-// only its low 32 bits are left to find.
-std::int32_t LOW_BITS_OF_LARGE(float VALUE)
+std::int32_t ROUND_SWITCH(float VALUE)
 {
-    if (!(std::fabs(VALUE) < 9223372036854775808.0F)) {
+    if (std::fabs(VALUE) < 2147483648.0F) {
+        // Truncation is exact and ignores the rounding mode. A whole number,
+        // what a switch normally holds, is its own rounding; otherwise the
+        // fraction left over is exact in float as well (the whole part is 0
+        // or within a factor of two of VALUE), so ties are seen as ties.
+        std::int32_t WHOLE = static_cast<std::int32_t>(VALUE);
+        if (static_cast<float>(WHOLE) == VALUE) {
+            return WHOLE;
+        }
+        const float FRACTION = VALUE - static_cast<float>(WHOLE);
+        if (FRACTION > 0.5F || (FRACTION == 0.5F && (WHOLE & 1) != 0)) {
+            ++WHOLE;
+        } else if (FRACTION < -0.5F || (FRACTION == -0.5F && (WHOLE & 1) != 0)) {
+            --WHOLE;
+        }
+        return WHOLE;
+    }
+    const double D = static_cast<double>(VALUE);
+    if (!(std::fabs(D) < 9223372036854775808.0)) {
         return 0;  // NaN, infinite, or beyond any 64-bit integer
     }
-    // Mantissa times 2^SHIFT with SHIFT of at least 8. The low 32 bits come
-    // from the bits alone, with no 64-bit conversion (which 32-bit x86 would
-    // do on the x87 unit).
+    // A float this large is an integer: mantissa times 2^SHIFT with SHIFT of
+    // at least 8. Its low 32 bits come from the bits alone, with no 64-bit
+    // conversion (which 32-bit x86 would do on the x87 unit).
     std::uint32_t BITS;
     std::memcpy(&BITS, &VALUE, sizeof BITS);
     const int SHIFT = static_cast<int>((BITS >> 23U) & 0xFFU) - 150;
@@ -24,29 +38,6 @@ std::int32_t LOW_BITS_OF_LARGE(float VALUE)
     const std::uint32_t LOW = SHIFT >= 32 ? 0U : MANTISSA << static_cast<unsigned>(SHIFT);
     const std::uint32_t SIGNED_LOW = (BITS >> 31U) != 0 ? 0U - LOW : LOW;
     return static_cast<std::int32_t>(SIGNED_LOW);
-}
-
-} // namespace
-
-std::int32_t ROUND_SWITCH(float VALUE)
-{
-    if (!(std::fabs(VALUE) < 2147483648.0F)) {
-        return LOW_BITS_OF_LARGE(VALUE);
-    }
-    // Truncation is exact and ignores the rounding mode; the fraction left
-    // over is exact in float too (the whole part is a float and within a
-    // factor of two of VALUE), so ties are seen as ties.
-    std::int32_t WHOLE = static_cast<std::int32_t>(VALUE);
-    if (static_cast<float>(WHOLE) == VALUE) {
-        return WHOLE;  // a whole number, what a switch normally holds
-    }
-    const float FRACTION = VALUE - static_cast<float>(WHOLE);
-    const float DISTANCE = std::fabs(FRACTION);
-    // Past the half, or on it with an odd whole part: one further from zero.
-    if (DISTANCE > 0.5F || (DISTANCE == 0.5F && (WHOLE & 1) != 0)) {
-        WHOLE += FRACTION > 0.0F ? 1 : -1;
-    }
-    return WHOLE;
 }
 
 namespace {
