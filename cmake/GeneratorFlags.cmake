@@ -13,7 +13,10 @@ endif()
 
 set(GENERATOR_SANITIZER_FLAGS "")
 if(GENERATOR_SANITIZE)
-  set(GENERATOR_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  # float-cast-overflow is named because GCC leaves it out of "undefined":
+  # a float converted to an integer it does not fit is undefined behaviour.
+  set(GENERATOR_SANITIZER_FLAGS -fsanitize=address,undefined,float-cast-overflow
+      -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${GENERATOR_SANITIZER_FLAGS})
   add_link_options(${GENERATOR_SANITIZER_FLAGS})
 endif()
