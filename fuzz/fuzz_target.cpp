@@ -27,9 +27,9 @@ constexpr std::size_t CALL_BYTES = GENERATOR_INPUT_COUNT * sizeof(float);
 constexpr std::size_t LINE_BYTES = 50;
 constexpr std::size_t MAX_CALLS = 4096;
 
-// Runs the stream from a fresh model; writes the output bits of every call
-// to TRACE (two floats per call) and returns the number of calls made.
-std::size_t RUN_STREAM(const std::uint8_t *DATA, std::size_t CALLS, float *TRACE)
+// Runs CALLS calls of the stream from a fresh model and writes the output
+// bits of every call to TRACE (two floats per call).
+void RUN_STREAM(const std::uint8_t *DATA, std::size_t CALLS, float *TRACE)
 {
     SLIPGEN = TSLIP_GENERATOR_INITIAL;
     // Exactly 19 and 2 floats on the heap: one element past either end is
@@ -50,7 +50,6 @@ std::size_t RUN_STREAM(const std::uint8_t *DATA, std::size_t CALLS, float *TRACE
     }
     delete[] OUTPUT;
     delete[] INPUT;
-    return CALLS;
 }
 
 } // namespace
