@@ -1,18 +1,46 @@
 # Wraps the CMake presets. `make test` installs what is missing, builds and
-# runs every test; `make demo` runs the main job.
-.PHONY: all deps build test clean
+# runs every test of the Linux build and of both Windows builds (these under
+# wine); `make dist` lays out the three modules; `make demo` runs the main job.
+.PHONY: all deps cross-tools build build-linux build-win32 build-win64 \
+        test test-linux test-win32 test-win64 dist replay-expected clean
 
 all: build
 
 deps:
 	@tools/install-deps
 
-build: deps
+# Fails, naming what is missing, where the Windows half cannot be made.
+cross-tools: deps
+	@tools/check-cross-tools
+
+build: build-linux
+
+build-linux: deps
 	cmake --preset linux
 	cmake --build --preset linux
 
-test: build
+build-win32 build-win64: build-%: cross-tools
+	cmake --preset $*
+	cmake --build --preset $*
+
+test: test-linux test-win32 test-win64
+
+test-linux: build-linux
 	ctest --preset linux
+
+test-win32 test-win64: test-%: build-%
+	ctest --preset $*
+
+dist: build-linux build-win32 build-win64
+	tools/make-dist
+
+# After a deliberate change to the model or to the call-sequence writer:
+# rewrites the call file and the results every build must reproduce, from
+# the Linux build. Review the diff before committing it.
+replay-expected: build-linux
+	build/linux/tools/replay/make_calls > tests/replay/calls.txt
+	build/linux/tools/replay/replay --capture tests/replay/calls.txt build/linux/GENERATOR.so tests/replay/expected-results.txt
+	build/linux/tools/replay/replay tests/replay/calls.txt build/linux/GENERATOR.so build/linux/replay-outputs.txt > tests/replay/expected-stdout.txt
 
 clean:
 	rm -rf build out dist
