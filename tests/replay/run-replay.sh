@@ -10,6 +10,9 @@
 # MODE file:    standard output goes to a file; MODE pipe: through a pipe.
 #               The bytes that arrive must equal EXPECTED_DIR/expected-stdout.txt
 #               and the outputs must be those of the captured run.
+# MODE broken-pipe: standard output is a pipe whose reader has gone. The
+#               host must live on and the outputs must be those of the
+#               captured run.
 # REPLAY_COMMAND is the replay program, after the emulator for a cross build.
 set -euo pipefail
 
@@ -38,14 +41,23 @@ case $mode in
   file)
     "$@" "$calls" "$module" "$work/results-file.txt" > "$work/stdout-file.txt"
     same "$work/stdout-file.txt" "$expected/expected-stdout.txt" "standard output bytes (to a file)"
-    outputs_only "$expected/expected-results.txt" > "$work/expected-outputs.txt"
-    same "$work/results-file.txt" "$work/expected-outputs.txt" "outputs"
+    outputs_only "$expected/expected-results.txt" > "$work/expected-outputs-$mode.txt"
+    same "$work/results-file.txt" "$work/expected-outputs-$mode.txt" "outputs"
     ;;
   pipe)
     "$@" "$calls" "$module" "$work/results-pipe.txt" | cat > "$work/stdout-pipe.txt"
     same "$work/stdout-pipe.txt" "$expected/expected-stdout.txt" "standard output bytes (through a pipe)"
-    outputs_only "$expected/expected-results.txt" > "$work/expected-outputs.txt"
-    same "$work/results-pipe.txt" "$work/expected-outputs.txt" "outputs"
+    outputs_only "$expected/expected-results.txt" > "$work/expected-outputs-$mode.txt"
+    same "$work/results-pipe.txt" "$work/expected-outputs-$mode.txt" "outputs"
+    ;;
+  broken-pipe)
+    # The reader has exited before the first line is written.
+    exec {to_nowhere}> >(:)
+    wait $! 2>/dev/null || true
+    "$@" "$calls" "$module" "$work/results-broken.txt" >&"$to_nowhere"
+    exec {to_nowhere}>&-
+    outputs_only "$expected/expected-results.txt" > "$work/expected-outputs-$mode.txt"
+    same "$work/results-broken.txt" "$work/expected-outputs-$mode.txt" "outputs"
     ;;
   *)
     echo "run-replay: unknown mode $mode" >&2
