@@ -20,6 +20,17 @@ inline FP_ENVIRONMENT READ_FP_ENVIRONMENT()
     return ENV;
 }
 
+// Sets the x87 precision to 53 bits, as Windows starts its threads and as
+// hosts built with other compilers run. The value differs from the one an
+// FNINIT leaves (0x037F), so a module that reset the x87 unit on load, on a
+// call or on unload would show. The SSE controls stay as they are: the
+// model's results are defined for round-to-nearest without flush-to-zero.
+inline void SET_HOST_X87_CONTROL()
+{
+    const std::uint16_t DOUBLE_PRECISION_ALL_MASKED = 0x027F;
+    __asm__ __volatile__("fldcw %0" : : "m"(DOUBLE_PRECISION_ALL_MASKED));
+}
+
 // Status flags (the low six bits of MXCSR) are sticky results of the
 // arithmetic, not settings; only the control bits must survive.
 inline bool SAME_CONTROLS(const FP_ENVIRONMENT &BEFORE, const FP_ENVIRONMENT &AFTER)

@@ -10,6 +10,9 @@
 // call, quoted with C escapes. Without --capture standard output is left to
 // whatever the caller made it (console, file or pipe).
 //
+// The x87 unit runs at 53-bit precision, as on Windows, and every load,
+// call and unload must leave the floating-point controls as they were.
+//
 // Diagnostics go to standard error; exit status 0 when every listed value
 // and every call check held, 1 when one failed, 2 when the run could not be
 // made.
@@ -22,6 +25,7 @@
 #include "call_file.h"
 #include "checked_call.h"
 #include "expectation.h"
+#include "fp_environment.h"
 #include "library_loader.h"
 #include "stdout_capture.h"
 
@@ -69,15 +73,27 @@ void REPORT(const REPLAY_SEQUENCE &SEQUENCE, const REPLAY_CALL &CALL, const std:
                  FAULT.c_str());
 }
 
+void CHECK_FP_ENVIRONMENT(const REPLAY_SEQUENCE &SEQUENCE, const char *WHEN, const FP_ENVIRONMENT &HOST,
+                          RUN_COUNTS &COUNTS)
+{
+    const FP_ENVIRONMENT NOW = READ_FP_ENVIRONMENT();
+    if (!SAME_CONTROLS(HOST, NOW)) {
+        std::fprintf(stderr, "replay: %s, %s: %s\n", SEQUENCE.NAME.c_str(), WHEN, DESCRIBE_CHANGE(HOST, NOW).c_str());
+        ++COUNTS.FAILED;
+    }
+}
+
 bool RUN_SEQUENCE(const REPLAY_SEQUENCE &SEQUENCE, std::size_t NUMBER, const char *MODULE, bool CAPTURE,
                   std::FILE *RESULTS, RUN_COUNTS &COUNTS)
 {
     REPLAY_LIBRARY LIBRARY;
     std::string REASON;
+    const FP_ENVIRONMENT HOST = READ_FP_ENVIRONMENT();
     if (!LOAD_GENERATOR(MODULE, LIBRARY, REASON)) {
         std::fprintf(stderr, "replay: cannot load %s: %s\n", MODULE, REASON.c_str());
         return false;
     }
+    CHECK_FP_ENVIRONMENT(SEQUENCE, "loading the module", HOST, COUNTS);
     std::fprintf(RESULTS, "sequence %u %s\n", static_cast<unsigned>(NUMBER), SEQUENCE.NAME.c_str());
     for (std::size_t K = 0; K < SEQUENCE.CALLS.size(); ++K) {
         const REPLAY_CALL &CALL = SEQUENCE.CALLS[K];
@@ -112,6 +128,7 @@ bool RUN_SEQUENCE(const REPLAY_SEQUENCE &SEQUENCE, std::size_t NUMBER, const cha
         }
     }
     UNLOAD_GENERATOR(LIBRARY);
+    CHECK_FP_ENVIRONMENT(SEQUENCE, "unloading the module", HOST, COUNTS);
     return true;
 }
 
@@ -148,6 +165,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "replay: cannot write %s\n", RESULTS_PATH);
         return 2;
     }
+    SET_HOST_X87_CONTROL();
     RUN_COUNTS COUNTS;
     for (std::size_t N = 0; N < SEQUENCES.size(); ++N) {
         if (!RUN_SEQUENCE(SEQUENCES[N], N + 1, MODULE, CAPTURE, RESULTS, COUNTS)) {
