@@ -44,6 +44,7 @@ void apply_overrides(Scenario &scenario, const SimulateOptions &options)
 {
     if (options.step_s) scenario.time.step_s = *options.step_s;
     if (options.end_s) scenario.time.end_s = *options.end_s;
+    if (options.output_every) scenario.time.output_every = *options.output_every;
     if (options.step_s || options.end_s)
         if (const auto problem = time_grid_problem(scenario.time))
             throw InputError("--step/--end: " + *problem);

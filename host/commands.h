@@ -18,6 +18,7 @@ struct SimulateOptions {
     std::string plot;
     std::string softstart_log;
     std::optional<double> step_s, end_s;  // override the scenario's time grid
+    std::optional<long long> output_every;
 };
 
 struct CurveOptions {

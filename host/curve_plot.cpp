@@ -38,7 +38,7 @@ std::string curve_plot_script(const std::string &png_path, const std::string &ti
     mark(script, sync_rpm * (1.0 + pullout_slip), "pull-out");
     mark(script, sync_rpm * (1.0 - pullout_slip), "pull-out (motoring)");
     script += "set title " + gnuplot_quoted("genhost curve " + title + ": steady state, lag settled") + "\n";
-    script += "set grid\nset key left top\nset xlabel 'generator speed [rpm]'\n"
+    script += "set grid\nset key right bottom\nset xlabel 'generator speed [rpm]'\n"
               "set ylabel 'generator torque [kN m]'\nset y2label 'electrical power [kW]'\nset ytics nomirror\nset y2tics\n"
               "plot $curve using 1:2 with lines lw 2 lc rgb '#e31a1c' title 'torque (generator side)', "
               "$curve using 1:3 axes x1y2 with lines lw 2 lc rgb '#1f78b4' title 'electrical power (right axis)'\n";

@@ -29,6 +29,8 @@ int main(int argc, char **argv)
     simulate_cmd->add_option("--softstart-log", simulate.softstart_log, "file for the library's soft-start lines");
     simulate_cmd->add_option("--step", simulate.step_s, "override the time step, s");
     simulate_cmd->add_option("--end", simulate.end_s, "override the end time, s");
+    simulate_cmd->add_option("--output-every", simulate.output_every, "override: write every n-th step to the CSV")
+        ->check(CLI::PositiveNumber);
 
     CurveOptions curve;
     CLI::App *curve_cmd = app.add_subcommand("curve", "steady-state torque and power against generator speed");

@@ -2,6 +2,7 @@
 
 #include "input_error.h"
 
+#include <algorithm>
 #include <fstream>
 
 toml::table parse_toml_file(const std::string &path)
@@ -34,14 +35,42 @@ void TomlTable::fail(const std::string &key, const std::string &why) const
     throw_input_error(file_, line_of(key), field(key), why);
 }
 
+namespace {
+
+std::size_t edit_distance(const std::string &a, const std::string &b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+} // namespace
+
 const toml::node &TomlTable::require(const std::string &key, const std::string &hint)
 {
     known_.insert(key);
     const toml::node *node = table_->get(key);
     if (node == nullptr) {
         const std::string where = name_.empty() ? "the file" : "[" + name_ + "]";
-        throw_input_error(file_, line(), field(key),
-                          "missing key in " + where + (hint.empty() ? "" : " (" + hint + ")"));
+        std::string why = "missing key in " + where + (hint.empty() ? "" : " (" + hint + ")");
+        // A misspelt key is both unknown and the reason this one is missing.
+        for (const auto &[present, value] : *table_) {
+            const std::string name(present.str());
+            if (known_.count(name) == 0 && edit_distance(name, key) <= 3) {
+                throw_input_error(file_, static_cast<long>(present.source().begin.line), field(name),
+                                  "unknown key; did you mean " + key + "? (" + why + ")");
+            }
+        }
+        throw_input_error(file_, line(), field(key), why);
     }
     return *node;
 }
