@@ -1,5 +1,6 @@
 #include "parameter_check.h"
 
+#include "csv.h"
 #include "input_error.h"
 
 #include <algorithm>
@@ -8,10 +9,13 @@
 
 namespace {
 
-std::string number_text(double value)
+// Parameters as the library will see them, in the shortest form of the float.
+std::string number_text(double value) { return shortest(static_cast<float>(value)); }
+
+std::string rounded_text(double value)
 {
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.9g", value);
+    std::snprintf(buffer, sizeof buffer, "%.4g", value);
     return buffer;
 }
 
@@ -62,7 +66,7 @@ void check_loss_curve(Judge &judge)
     const double worst = loss(worst_slip);
     if (worst < 0.0)
         judge.error(worst < loss(0.0) && p1 >= 0.0 ? GENERATOR_IN_P_LOSS_2 : GENERATOR_IN_P_LOSS_1,
-                    "the loss curve falls to " + number_text(worst) + " of rated power at " + number_text(worst_slip) +
+                    "the loss curve falls to " + rounded_text(worst) + " of rated power at " + rounded_text(worst_slip) +
                         " x rated slip, inside the +/-" + number_text(reach) +
                         " x rated slip the torque limits allow (loss_1..3 = " + number_text(p1) + ", " + number_text(p2) + ", " +
                         number_text(p3) + "): the generator would deliver more than its shaft gives");
