@@ -37,7 +37,7 @@ double torque_coefficient(const Points &cp_curve, double tip_speed_ratio)
 } // namespace
 
 AeroTorque::AeroTorque(const AeroSpec &spec)
-    : spec_(spec), torque_factor_(0.5 * spec.air_density * M_PI * std::pow(spec.radius_m, 3))
+    : spec_(spec), torque_factor_(0.5 * spec.air_density * 3.141592653589793 * std::pow(spec.radius_m, 3))
 {
 }
 

@@ -40,8 +40,7 @@ CsvWriter::CsvWriter(const std::string &path, int stdout_fd) : path_(path == "-"
         file_ = std::fopen(path.c_str(), "w");
     }
     if (file_ == nullptr) throw_input_error(path_, 0, "", std::string("cannot write the CSV: ") + std::strerror(errno));
-    static char buffer[1 << 16];
-    std::setvbuf(file_, buffer, _IOFBF, sizeof buffer);
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
 CsvWriter::~CsvWriter()

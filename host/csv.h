@@ -24,6 +24,7 @@ public:
 private:
     void field(const char *text, std::size_t length);
     std::string path_;
+    std::vector<char> buffer_ = std::vector<char>(1 << 16);
     std::FILE *file_ = nullptr;
     bool row_started_ = false;
 };
