@@ -190,7 +190,7 @@ TEST(ReconnectExample, NewCutInOpensItsOwnSoftStartWindowAndSettlesAgain)
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     const auto cut_ins = cut_ins_with_window_calls(run.result.out);
     ASSERT_EQ(cut_ins.size(), 2u) << run.result.out;
-    EXPECT_DOUBLE_EQ(cut_ins[1].first, 20.0);  // switched on above synchronous speed: cut in at once
+    EXPECT_DOUBLE_EQ(cut_ins[1].first, run.scenario.events.at(2).value);  // switched on above synchronous speed: cut in at once
     for (const auto &[time, calls] : cut_ins) expect_window_of_softstart_length(run, calls);
     EXPECT_EQ(summary_number(run.result.out, "soft-start lines:"), static_cast<double>(cut_ins[0].second + cut_ins[1].second));
     expect_slip_settled_on_slip_line(run);

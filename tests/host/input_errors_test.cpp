@@ -45,7 +45,7 @@ INSTANTIATE_TEST_SUITE_P(
         ScenarioError{"unknown_key", "[time]\n", "[time]\nsubsteps = 4\n", R"(s\.toml:\d+: time\.substeps: unknown key)"},
         ScenarioError{"unknown_table", "[initial]", "[[events]]\nat_s = 1\n\n[initial]", R"(s\.toml:\d+: events: unknown key)"},
         ScenarioError{"missing_parameter", "rated_power_kw = 2000.0", "",
-                      R"(s\.toml:7: generator\.rated_power_kw: missing key in \[generator\] \(channel 5, kW\))"},
+                      R"(s\.toml:8: generator\.rated_power_kw: missing key in \[generator\] \(channel 5, kW\))"},
         ScenarioError{"number_as_string", "end_s = 30.0", "end_s = \"30\"",
                       R"(s\.toml:\d+: time\.end_s: expected a number, found a string)"},
         ScenarioError{"switch_as_boolean", "generator = \"off\"", "generator = false",
@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       R"(s\.toml:\d+: event\[1\]\.at_s: each event needs exactly one of)"},
         ScenarioError{"toml_syntax", "radius_m = 40.0", "radius_m = = 40.0", R"(s\.toml:\d+: )"},
         ScenarioError{"parameter_error", "synchronous_speed_rpm = 1500.0", "synchronous_speed_rpm = 0.0",
-                      R"(s\.toml:9: error: synchronous_speed_rpm \(channel 6\) = 0 rpm)"}),
+                      R"(s\.toml:10: error: synchronous_speed_rpm \(channel 6\) = 0 rpm)"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct CommandError {
