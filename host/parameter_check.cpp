@@ -35,8 +35,8 @@ void check_lag(Judge &judge, int channel, const char *lag)
 {
     const double tau = judge(channel);
     if (tau == 0.0)
-        judge.error(channel, std::string("the ") + lag + " lag divides 0 by 2 x tau + dt = 0 on every call before the first time step, "
-                    "and its NaN then never leaves it");
+        judge.error(channel, std::string("the ") + lag + " lag divides by 2 x tau + dt, which is zero on every call before the "
+                    "first time step; the NaN that gives never leaves the lag");
     else if (tau < 0.0)
         judge.error(channel, std::string("a negative time constant makes the ") + lag +
                     " lag unstable and divides by zero when the step is 2 x |tau|");
