@@ -1,0 +1,217 @@
+// A standard output that cannot take the soft-start line never hurts the
+// host: it survives, receives no signal, keeps its errno, and gets the same
+// outputs as with a working standard output. Each case runs in a child.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "support/channels.h"
+#include "support/child_process.h"
+#include "support/library_loader.h"
+#include "support/stdout_redirect.h"
+
+namespace {
+
+Parameters softstart_parameters()
+{
+    Parameters p;
+    p.t_softstart = 1.0F;
+    return p;
+}
+
+const std::vector<Call> CALLS = {{0.02F, 15.95F, 1}, {0.04F, 15.95F, 1}, {0.04F, 15.72F, 1}, {0.06F, 16.0F, 1, 1}};
+
+std::vector<Outputs> run_calls()
+{
+    LoadedGenerator generator;
+    std::vector<Outputs> results;
+    for (const Call &c : CALLS) {
+        const Inputs in = make_inputs(softstart_parameters(), c);
+        Outputs out{};
+        generator.call(in.data(), out.data());
+        results.push_back(out);
+    }
+    return results;
+}
+
+std::vector<Outputs> reference_outputs()
+{
+    StdoutSilenced quiet;
+    return run_calls();
+}
+
+// Exit codes of the child: 0 all well, 1 outputs differ, 2 errno changed,
+// 3 a SIGPIPE was left pending, 4 set-up failed.
+int calls_give_reference(const std::vector<Outputs> &reference)
+{
+    errno = 4242;
+    const std::vector<Outputs> got = run_calls();
+    if (errno != 4242) {
+        return 2;
+    }
+    if (std::memcmp(got.data(), reference.data(), reference.size() * sizeof(Outputs)) != 0) {
+        return 1;
+    }
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, SIGPIPE) == 1 ? 3 : 0;
+}
+
+struct FailureCase {
+    const char *name;
+    std::function<bool()> break_stdout;   // false when the set-up failed
+};
+
+void PrintTo(const FailureCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+bool pipe_without_reader()
+{
+    signal(SIGPIPE, SIG_DFL);   // as a host that never thought about it
+    int p[2];
+    if (pipe(p) != 0) {
+        return false;
+    }
+    close(p[0]);
+    return dup2(p[1], STDOUT_FILENO) >= 0;
+}
+
+bool full_non_blocking_pipe()
+{
+    int p[2];
+    if (pipe2(p, O_NONBLOCK) != 0) {
+        return false;
+    }
+    const std::vector<char> block(65536, 'x');
+    while (write(p[1], block.data(), block.size()) > 0 || errno != EAGAIN) {
+    }
+    while (write(p[1], block.data(), 1) > 0) {
+    }
+    return dup2(p[1], STDOUT_FILENO) >= 0;
+}
+
+class BrokenStdout : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(BrokenStdout, HostSurvivesWithTheSameOutputs)
+{
+    const std::vector<Outputs> reference = reference_outputs();
+    const ChildResult result = run_in_child([&] {
+        if (!GetParam().break_stdout()) {
+            return 4;
+        }
+        return calls_give_reference(reference);
+    });
+    EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, BrokenStdout,
+    ::testing::Values(
+        FailureCase{"descriptor_closed", [] { return close(STDOUT_FILENO) == 0; }},
+        FailureCase{"reader_gone", pipe_without_reader},
+        FailureCase{"disk_full", [] {
+                        const int full = open("/dev/full", O_WRONLY);
+                        return full >= 0 && dup2(full, STDOUT_FILENO) >= 0;
+                    }},
+        FailureCase{"would_block", full_non_blocking_pipe},
+        FailureCase{"read_only_descriptor", [] {
+                        const int ro = open("/dev/null", O_RDONLY);
+                        return ro >= 0 && dup2(ro, STDOUT_FILENO) >= 0;
+                    }}),
+    [](const ::testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+// A SIGPIPE the host had pending before the call is the host's: it stays.
+TEST(BrokenStdoutSignals, HostsOwnPendingSigpipeIsKept)
+{
+    const ChildResult result = run_in_child([] {
+        sigset_t pipe_only;
+        sigemptyset(&pipe_only);
+        sigaddset(&pipe_only, SIGPIPE);
+        sigprocmask(SIG_BLOCK, &pipe_only, nullptr);
+        raise(SIGPIPE);
+        if (!pipe_without_reader()) {
+            return 4;
+        }
+        (void)run_calls();
+        sigset_t pending;
+        sigpending(&pending);
+        return sigismember(&pending, SIGPIPE) == 1 ? 0 : 5;
+    });
+    EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
+}
+
+// A signal that interrupts the blocked write makes it start again; the line
+// arrives whole once the reader makes room.
+TEST(BrokenStdoutSignals, InterruptedWriteIsRetried)
+{
+    const ChildResult result = run_in_child([] {
+        int p[2];
+        if (pipe2(p, O_NONBLOCK) != 0) {
+            return 4;
+        }
+        char block[4096];
+        std::memset(block, 'x', sizeof block);
+        std::size_t filled = 0;
+        ssize_t n = 0;
+        while ((n = write(p[1], block, sizeof block)) > 0) {
+            filled += static_cast<std::size_t>(n);
+        }
+        fcntl(p[1], F_SETFL, 0);   // blocking from here on
+        dup2(p[1], STDOUT_FILENO);
+
+        sigset_t alarm_only;
+        sigemptyset(&alarm_only);
+        sigaddset(&alarm_only, SIGALRM);
+        static std::atomic<int> alarms{0};
+        struct sigaction on_alarm = {};
+        on_alarm.sa_handler = [](int) { alarms.fetch_add(1); };
+        on_alarm.sa_flags = 0;   // no SA_RESTART: the write returns EINTR
+        sigaction(SIGALRM, &on_alarm, nullptr);
+
+        std::size_t drained = 0;
+        std::thread reader([&] {
+            pthread_sigmask(SIG_BLOCK, &alarm_only, nullptr);
+            while (alarms.load() < 3) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            }
+            char buffer[8192];
+            fcntl(p[0], F_SETFL, O_NONBLOCK);
+            for (int idle = 0; idle < 40;) {
+                const ssize_t got = read(p[0], buffer, sizeof buffer);
+                if (got > 0) {
+                    drained += static_cast<std::size_t>(got);
+                    idle = 0;
+                } else {
+                    ++idle;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                }
+            }
+        });
+        const itimerval every_10ms = {{0, 10000}, {0, 10000}};
+        setitimer(ITIMER_REAL, &every_10ms, nullptr);
+
+        LoadedGenerator generator;
+        const Inputs in = make_inputs(softstart_parameters(), {0.02F, 15.95F, 1});
+        Outputs out{};
+        generator.call(in.data(), out.data());
+
+        const itimerval stop = {};
+        setitimer(ITIMER_REAL, &stop, nullptr);
+        reader.join();
+        return drained == filled + 50 ? 0 : 6;
+    });
+    EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
+}
+
+} // namespace
