@@ -36,25 +36,25 @@ double torque_coefficient(const Points &cp_curve, double tip_speed_ratio)
 
 } // namespace
 
-AeroTorque::AeroTorque(const AeroSpec &spec)
-    : spec_(spec), torque_factor_(0.5 * spec.air_density * 3.141592653589793 * std::pow(spec.radius_m, 3))
+AeroTorque::AeroTorque(const AeroSettings &settings)
+    : settings_(settings), torque_factor_(0.5 * settings.air_density * 3.141592653589793 * std::pow(settings.radius_m, 3))
 {
 }
 
 double AeroTorque::wind_speed(double time_s) const
 {
-    return spec_.kind == AeroSpec::Kind::Rotor ? held_value(spec_.wind_steps, time_s) : 0.0;
+    return settings_.kind == AeroSettings::Kind::Rotor ? held_value(settings_.wind_steps, time_s) : 0.0;
 }
 
 double AeroTorque::operator()(double time_s, double rotor_speed_rad_s) const
 {
-    switch (spec_.kind) {
-    case AeroSpec::Kind::Constant: return spec_.constant_torque_nm;
-    case AeroSpec::Kind::TimeTable: return interpolate(spec_.torque_table, time_s);
-    case AeroSpec::Kind::Rotor: break;
+    switch (settings_.kind) {
+    case AeroSettings::Kind::Constant: return settings_.constant_torque_nm;
+    case AeroSettings::Kind::TimeTable: return interpolate(settings_.torque_table, time_s);
+    case AeroSettings::Kind::Rotor: break;
     }
     const double wind = wind_speed(time_s);
     if (wind <= 0.0) return 0.0;
-    const double tip_speed_ratio = std::max(0.0, rotor_speed_rad_s * spec_.radius_m / wind);
-    return torque_factor_ * wind * wind * torque_coefficient(spec_.cp_curve, tip_speed_ratio);
+    const double tip_speed_ratio = std::max(0.0, rotor_speed_rad_s * settings_.radius_m / wind);
+    return torque_factor_ * wind * wind * torque_coefficient(settings_.cp_curve, tip_speed_ratio);
 }

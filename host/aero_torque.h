@@ -5,12 +5,12 @@
 
 class AeroTorque {
 public:
-    explicit AeroTorque(const AeroSpec &spec);
+    explicit AeroTorque(const AeroSettings &settings);
     double operator()(double time_s, double rotor_speed_rad_s) const;
     double wind_speed(double time_s) const;  // 0 unless the rotor model is used
 
 private:
-    AeroSpec spec_;
+    AeroSettings settings_;
     double torque_factor_;  // 0.5 rho pi R^3
 };
 

@@ -65,19 +65,19 @@ Drivetrain read_drivetrain(TomlTable t)
     return d;
 }
 
-AeroSpec read_aero(TomlTable t)
+AeroSettings read_aero(TomlTable t)
 {
-    AeroSpec a{};
+    AeroSettings a{};
     const std::string model = t.text("model", "\"constant\", \"table\" or \"rotor\"");
     if (model == "constant") {
-        a.kind = AeroSpec::Kind::Constant;
+        a.kind = AeroSettings::Kind::Constant;
         a.constant_torque_nm = t.number("torque_nm", "N m on the low-speed shaft");
         if (!std::isfinite(a.constant_torque_nm)) t.fail("torque_nm", "must be finite");
     } else if (model == "table") {
-        a.kind = AeroSpec::Kind::TimeTable;
+        a.kind = AeroSettings::Kind::TimeTable;
         a.torque_table = rising_table(t, "torque_nm_by_time", "[[time s, torque N m], ...]");
     } else if (model == "rotor") {
-        a.kind = AeroSpec::Kind::Rotor;
+        a.kind = AeroSettings::Kind::Rotor;
         a.radius_m = positive(t, "radius_m", "m");
         a.air_density = positive(t, "air_density_kg_m3", "kg/m^3");
         a.cp_curve = rising_table(t, "cp_by_tip_speed_ratio", "[[tip-speed ratio, power coefficient], ...]");

@@ -24,7 +24,7 @@ struct Drivetrain {
     std::optional<TorsionalShaft> shaft;  // absent: a rigid shaft
 };
 
-struct AeroSpec {
+struct AeroSettings {
     enum class Kind { Constant, TimeTable, Rotor } kind;
     double constant_torque_nm = 0.0;
     Points torque_table;       // (time s, torque N m), linear between points
@@ -64,7 +64,7 @@ struct Scenario {
     std::string file;
     GeneratorParameters generator;
     Drivetrain drivetrain;
-    AeroSpec aero;
+    AeroSettings aero;
     TimeGrid time;
     InitialState initial;
     std::vector<Event> events;

@@ -116,3 +116,21 @@ TEST(Plot, FileNamesWithQuotesAndSpacesReachGnuplotAsNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST(Simulate, CsvOnStandardOutputKeepsTheSummaryAndTheSoftStartLinesOut)
+{
+    ScratchDir dir;
+    write_file(dir / "s.toml", short_run("rk4"));  // cut in at 0 s, switched off at 0.02 s
+    const RunResult r = run_genhost({"simulate", GENERATOR_PATH, dir / "s.toml", "-o", "-"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find("softstarter"), std::string::npos);
+    const auto rows = csv_rows(r.out);
+    ASSERT_EQ(rows.size(), 3u) << r.out;
+    EXPECT_EQ(rows[0][0], "time_s");
+    EXPECT_EQ(rows[2][0], "0.05");
+    EXPECT_NE(r.err.find("soft-start lines:    8 written by the library, 8 calls inside windows"), std::string::npos) << r.err;
+}
+
+} // namespace
