@@ -143,6 +143,22 @@ TEST(StartupExample, CutsInAtSynchronousSpeedWithItsSoftStartAndSettlesOnTheSlip
     EXPECT_TRUE(seen);
 }
 
+TEST(StartupExample, PredictorCorrectorSettlesWhereRungeKuttaDoes)
+{
+    ScratchDir dir;
+    std::string text = read_file(example("startup.toml"));
+    text.replace(text.find("method = \"rk4\""), 14, "method = \"heun\"");
+    write_file(dir / "heun.toml", text);
+    const RunResult heun = run_genhost({"simulate", GENERATOR_PATH, dir / "heun.toml"});
+    const RunResult rk4 = run_genhost({"simulate", GENERATOR_PATH, example("startup.toml")});
+    ASSERT_EQ(heun.status, 0) << heun.err;
+    ASSERT_EQ(rk4.status, 0) << rk4.err;
+    // Two calls per step instead of four, the same physics.
+    EXPECT_NEAR(summary_number(heun.out, "soft-start lines:") * 2, summary_number(rk4.out, "soft-start lines:"), 4.0);
+    EXPECT_NEAR(summary_number(heun.out, "final slip:"), summary_number(rk4.out, "final slip:"), 1e-6 * 0.0035);
+    EXPECT_LT(std::fabs(summary_number(heun.out, "energy balance:", 5)), 1e-6);
+}
+
 TEST(EmergencyStopExample, ComesToRestWithinTheTimeBrakeTorqueAndInertiaImplyWithoutReversing)
 {
     ScratchDir dir;
