@@ -36,6 +36,3 @@ int run_replay(const ReplayOptions &options);
 int run_simulate(const SimulateOptions &options);
 int run_curve(const CurveOptions &options);
 int run_check(const CheckOptions &options);
-
-// OUT.csv -> OUT.softstart.log, beside the CSV.
-std::string softstart_log_beside(const std::string &csv_path);

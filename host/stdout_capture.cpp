@@ -100,3 +100,12 @@ long StdoutCapture::line_count() const
 #endif
     return lines;
 }
+
+std::string softstart_log_beside(const std::string &csv_path)
+{
+    if (csv_path.empty() || csv_path == "-") return "";
+    const std::string suffix = ".csv";
+    const bool has_suffix = csv_path.size() > suffix.size() &&
+                            csv_path.compare(csv_path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return (has_suffix ? csv_path.substr(0, csv_path.size() - suffix.size()) : csv_path) + ".softstart.log";
+}

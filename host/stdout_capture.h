@@ -27,3 +27,7 @@ private:
     void *saved_handle_ = nullptr;
 #endif
 };
+
+// Where the lines of a run go by default: OUT.csv gives OUT.softstart.log,
+// beside the CSV; no CSV file (none, or standard output) gives "".
+std::string softstart_log_beside(const std::string &csv_path);
