@@ -2,7 +2,7 @@
 # runs every test of the Linux build and of both Windows builds (these under
 # wine); `make dist` lays out the three modules; `make demo` runs the main job.
 .PHONY: all deps cross-tools build build-linux build-win32 build-win64 \
-        test test-linux test-win32 test-win64 dist replay-expected clean
+        test test-linux test-win32 test-win64 dist replay-expected demo bench-host clean
 
 all: build
 
@@ -41,6 +41,17 @@ replay-expected: build-linux
 	build/linux/tools/replay/make_calls > tests/replay/calls.txt
 	build/linux/tools/replay/replay --capture tests/replay/calls.txt build/linux/GENERATOR.so tests/replay/expected-results.txt
 	build/linux/tools/replay/replay tests/replay/calls.txt build/linux/GENERATOR.so build/linux/replay-outputs.txt > tests/replay/expected-stdout.txt
+
+# The start-up example through genhost: CSV, picture and summary.
+demo: build
+	@mkdir -p out
+	build/linux/genhost simulate build/linux/GENERATOR.so examples/startup.toml -o out/startup.csv --plot out/startup.png
+	@echo "demo: wrote out/startup.csv and out/startup.png (library soft-start lines in out/startup.softstart.log)"
+
+# Simulated steps per second for the start-up example at 1 kHz over 600 s,
+# with and without CSV output. Not part of `make test`.
+bench-host: build
+	host/benchmark.sh build/linux/genhost build/linux/GENERATOR.so examples/startup.toml
 
 clean:
 	rm -rf build out dist
