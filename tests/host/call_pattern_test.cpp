@@ -39,6 +39,11 @@ struct PatternCase {
     std::vector<double> offsets;  // call times within one step, in steps
 };
 
+void PrintTo(const PatternCase &c, std::ostream *os)
+{
+    *os << c.method;
+}
+
 class CallPattern : public ::testing::TestWithParam<PatternCase> {};
 
 TEST_P(CallPattern, RepeatsCallsAtOneTimeOnTheGridStartPlusNH)

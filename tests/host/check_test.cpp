@@ -30,6 +30,11 @@ struct CheckCase {
     std::string finding;  // regular expression over the report
 };
 
+void PrintTo(const CheckCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class CheckFinding : public ::testing::TestWithParam<CheckCase> {};
 
 TEST_P(CheckFinding, NamesParameterChannelValueAndReason)

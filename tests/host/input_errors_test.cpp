@@ -24,6 +24,11 @@ struct ScenarioError {
     std::string message;  // regular expression over stderr
 };
 
+void PrintTo(const ScenarioError &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class BadScenario : public ::testing::TestWithParam<ScenarioError> {};
 
 TEST_P(BadScenario, IsRefusedWithFileLineAndField)
@@ -71,6 +76,11 @@ struct CommandError {
     std::string calls_file;  // written to calls.csv when not empty
     std::string message;
 };
+
+void PrintTo(const CommandError &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BadCommand : public ::testing::TestWithParam<CommandError> {};
 

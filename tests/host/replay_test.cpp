@@ -77,6 +77,11 @@ const std::vector<ReplayCase> &worked_examples()
     return cases;
 }
 
+void PrintTo(const ReplayCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class WorkedExample : public ::testing::TestWithParam<ReplayCase> {};
 
 TEST_P(WorkedExample, ReproducesTheOutputsAndKeepsTheLinesOutOfTheCsv)
