@@ -35,8 +35,15 @@ std::int32_t ROUND_SWITCH(float VALUE);
 // PARAMETERS is true (the first call). The azimuth channel is not read.
 TCHANNELS READ_CHANNELS(const float *INPUT, bool PARAMETERS);
 
+// A NaN becomes the one quiet NaN 0x7FC00000 whatever its sign and payload:
+// when both operands of an addition are NaN, the one passed on depends on
+// the operand order the compiler chose, which differs between the Linux,
+// 32-bit and 64-bit Windows builds. With one NaN pattern every build writes
+// the same bits.
+float ONE_NAN(float VALUE);
+
 // Writes the torque on the low-speed shaft (N*m) and the electrical power
-// (kW) to their output channels.
+// (kW) to their output channels, NaNs as ONE_NAN gives them.
 void WRITE_CHANNELS(float *OUTPUT, float SHAFT_TORQUE, float POWER_KW);
 
 #endif

@@ -1,0 +1,88 @@
+#include "commands.h"
+
+#include "csv.h"
+#include "curve_plot.h"
+#include "generator_model.h"
+#include "generator_parameter_file.h"
+#include "input_error.h"
+#include "library_loader.h"
+#include "parameter_check.h"
+#include "plot.h"
+#include "stdout_capture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The generator is cut in once, just above synchronous speed, and the time is
+// moved past its soft-start window; from then on it stays connected at any
+// speed, and each point is held until the torque lag has settled.
+std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorRatings &r, int points)
+{
+    const double h = r.torque_lag_s / 20.0;
+    const int settle_steps = 800;  // 40 time constants: the lag's error is below a 32-bit float's
+    const double reach = 1.5 * std::max(1.0, std::max(r.pullout_torque_pu, r.softstart_torque_pu)) * r.rated_slip;
+    const double lowest = r.synchronous_speed_rad_s * (1.0 - reach), highest = r.synchronous_speed_rad_s * (1.0 + reach);
+    const double window_end = h + std::max(0.0, r.softstart_time_s) + h;
+    const double last_time = window_end + static_cast<double>(points) * settle_steps * h;
+    const float end = static_cast<float>(last_time);
+    if (h < 4.0 * static_cast<double>(std::nextafter(end, INFINITY) - end))
+        throw InputError("torque_lag_s: too short to settle the lag on a 32-bit time channel over the whole curve");
+
+    const Switches on{true, false};
+    model.evaluate(h, r.synchronous_speed_rad_s * (1.0 + 1e-6) / r.gearbox_ratio, on);
+    long long step = 0;
+    std::vector<CurvePoint> curve;
+    for (int i = 0; i < points; ++i) {
+        const double speed = lowest + (highest - lowest) * i / (points - 1);
+        ModelOutputs out{}, previous{};
+        for (int k = 0; k < settle_steps; ++k) {
+            out = model.evaluate(window_end + static_cast<double>(step++) * h, speed / r.gearbox_ratio, on);
+            if (k > 0 && out.shaft_torque_nm == previous.shaft_torque_nm && out.electrical_power_kw == previous.electrical_power_kw)
+                break;
+            previous = out;
+        }
+        const double slip = (speed - r.synchronous_speed_rad_s) / r.synchronous_speed_rad_s;
+        curve.push_back({speed / RPM_TO_RAD_S, slip, out});
+    }
+    return curve;
+}
+
+} // namespace
+
+int run_curve(const CurveOptions &options)
+{
+    if (options.points < 3) throw InputError("--points: at least 3 points");
+    const GeneratorParameters parameters = load_parameter_file(options.parameters);
+    const std::vector<Finding> findings = check_parameters(parameters);
+    for (const Finding &f : findings) std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
+    if (has_errors(findings)) throw InputError(options.parameters + ": the generator parameters have errors (see above)");
+    if (!options.plot.empty()) gnuplot_quoted(options.plot);
+    const GeneratorRatings ratings = derive_ratings(parameters);
+
+    GeneratorLibrary library(options.library);
+    GeneratorModel model(library, parameters);
+    std::vector<CurvePoint> curve;
+    {
+        StdoutCapture capture(softstart_log_beside(options.output));
+        curve = trace_curve(model, ratings, options.points);
+        CsvWriter csv(options.output, capture.saved_stdout());
+        csv.header({"generator_speed_rpm", "slip", "generator_torque_nm", "shaft_torque_nm", "electrical_power_kw"});
+        for (const CurvePoint &p : curve) {
+            csv << p.generator_rpm << p.slip << static_cast<float>(-p.outputs.shaft_torque_nm / ratings.gearbox_ratio)
+                << p.outputs.shaft_torque_nm << p.outputs.electrical_power_kw;
+            csv.end_row();
+        }
+        csv.close();
+    }
+    if (!options.plot.empty()) {
+        const PlotResult result = run_gnuplot(curve_plot_script(options.plot, options.parameters, curve, ratings));
+        if (result.outcome != PlotOutcome::Written) {
+            std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
+            if (result.outcome == PlotOutcome::Failed) return EXIT_FINDINGS;
+        }
+    }
+    return EXIT_OK;
+}

@@ -1,0 +1,38 @@
+#pragma once
+// The four commands of genhost. Each returns its exit status; bad input is
+// thrown as InputError and turned into status 2 by the caller.
+#include "input_error.h"
+
+#include <optional>
+#include <string>
+
+struct ReplayOptions {
+    std::string library, calls;
+    std::string output = "-";
+    std::string softstart_log;
+};
+
+struct SimulateOptions {
+    std::string library, scenario;
+    std::string output;  // empty: no CSV; "-": standard output
+    std::string plot;
+    std::string softstart_log;
+    std::optional<double> step_s, end_s;  // override the scenario's time grid
+    std::optional<long long> output_every;
+};
+
+struct CurveOptions {
+    std::string library, parameters;
+    std::string output = "-";
+    std::string plot;
+    int points = 241;
+};
+
+struct CheckOptions {
+    std::string parameters;
+};
+
+int run_replay(const ReplayOptions &options);
+int run_simulate(const SimulateOptions &options);
+int run_curve(const CurveOptions &options);
+int run_check(const CheckOptions &options);

@@ -1,0 +1,165 @@
+#include "csv.h"
+
+#include "generator_slip.h"
+#include "input_error.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#ifndef _WIN32
+#include <unistd.h>
+#else
+#include <io.h>
+#define dup _dup
+#define fdopen _fdopen
+#endif
+
+std::string shortest(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string shortest(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+CsvWriter::CsvWriter(const std::string &path, int stdout_fd) : path_(path == "-" ? "standard output" : path)
+{
+    if (path == "-") {
+        const int fd = dup(stdout_fd);
+        file_ = fd >= 0 ? fdopen(fd, "w") : nullptr;
+    } else {
+        file_ = std::fopen(path.c_str(), "w");
+    }
+    if (file_ == nullptr) throw_input_error(path_, 0, "", std::string("cannot write the CSV: ") + std::strerror(errno));
+    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+}
+
+CsvWriter::~CsvWriter()
+{
+    if (file_) std::fclose(file_);
+}
+
+void CsvWriter::header(const std::vector<std::string> &names)
+{
+    for (const std::string &name : names) field(name.data(), name.size());
+    end_row();
+}
+
+void CsvWriter::field(const char *text, std::size_t length)
+{
+    if (row_started_) std::fputc(',', file_);
+    std::fwrite(text, 1, length, file_);
+    row_started_ = true;
+}
+
+CsvWriter &CsvWriter::operator<<(float value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    field(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    return *this;
+}
+
+CsvWriter &CsvWriter::operator<<(double value)
+{
+    char buffer[32];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    field(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    return *this;
+}
+
+CsvWriter &CsvWriter::operator<<(int value)
+{
+    char buffer[16];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    field(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    return *this;
+}
+
+void CsvWriter::end_row()
+{
+    std::fputc('\n', file_);
+    row_started_ = false;
+}
+
+void CsvWriter::close()
+{
+    std::FILE *file = file_;
+    file_ = nullptr;
+    const bool failed = std::ferror(file) != 0;
+    if (std::fclose(file) != 0 || failed)
+        throw_input_error(path_, 0, "", std::string("writing the CSV failed: ") + std::strerror(errno));
+}
+
+namespace {
+
+std::string trimmed(const std::string &text)
+{
+    const auto first = text.find_first_not_of(" \t\r");
+    if (first == std::string::npos) return "";
+    const auto last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+std::vector<std::string> split_fields(const std::string &line)
+{
+    std::vector<std::string> fields;
+    std::stringstream stream(line);
+    std::string item;
+    while (std::getline(stream, item, ',')) fields.push_back(trimmed(item));
+    if (!line.empty() && line.back() == ',') fields.emplace_back();
+    return fields;
+}
+
+bool parse_float(const std::string &text, float &value)
+{
+    if (text.empty()) return false;
+    const char *begin = text.data() + (text[0] == '+' ? 1 : 0);
+    const char *end = text.data() + text.size();
+    const auto result = std::from_chars(begin, end, value);
+    return result.ec == std::errc() && result.ptr == end;
+}
+
+} // namespace
+
+std::vector<CallRow> read_call_rows(const std::string &path)
+{
+    std::ifstream in(path);
+    if (!in) throw_input_error(path, 0, "", "cannot open the file");
+    std::vector<CallRow> rows;
+    std::string line;
+    long number = 0;
+    bool header_allowed = true;
+    while (std::getline(in, line)) {
+        ++number;
+        const std::string text = trimmed(line);
+        if (text.empty() || text[0] == '#') continue;
+        const std::vector<std::string> fields = split_fields(text);
+        float first = 0.0f;
+        if (header_allowed && !parse_float(fields[0], first)) {
+            header_allowed = false;  // a row of channel names
+            continue;
+        }
+        header_allowed = false;
+        if (fields.size() != GENERATOR_INPUT_COUNT)
+            throw_input_error(path, number, "", "expected " + std::to_string(GENERATOR_INPUT_COUNT) +
+                              " channels, found " + std::to_string(fields.size()));
+        CallRow row{number, {}};
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            if (!parse_float(fields[i], row.input[i]))
+                throw_input_error(path, number, "channel " + std::to_string(i + 1),
+                                  "not a number: '" + fields[i] + "'");
+        rows.push_back(row);
+    }
+    if (rows.empty()) throw_input_error(path, 0, "", "no calls in the file");
+    return rows;
+}

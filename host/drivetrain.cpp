@@ -1,0 +1,177 @@
+#include "drivetrain.h"
+
+#include <cmath>
+
+namespace {
+
+struct Derivative {
+    DrivetrainState rate;  // d/dt of each field
+    double aero_torque_nm;
+    double transmitted_torque_nm;
+    ModelOutputs outputs;
+};
+
+class Equations {
+public:
+    Equations(const Scenario &s, GeneratorModel &model)
+        : model_(model), aero_(s.aero), rotor_inertia_(s.drivetrain.rotor_inertia_kgm2),
+          generator_inertia_(s.drivetrain.generator_inertia_kgm2 *
+                             std::pow(static_cast<double>(s.generator.at(GENERATOR_IN_GEARBOX_RATIO)), 2)),
+          shaft_(s.drivetrain.shaft)
+    {
+    }
+
+    Derivative operator()(double t, const DrivetrainState &y, Switches switches)
+    {
+        Derivative d{};
+        d.aero_torque_nm = aero_(t, y.rotor_speed_rad_s);
+        d.outputs = model_.evaluate(t, y.shaft_speed_rad_s, switches);
+        const double library_torque = d.outputs.shaft_torque_nm;
+        if (shaft_) {
+            const double relative = y.rotor_speed_rad_s - y.shaft_speed_rad_s;
+            d.transmitted_torque_nm = shaft_->stiffness_nm_per_rad * y.twist_rad + shaft_->damping_nms_per_rad * relative;
+            d.rate.rotor_speed_rad_s = (d.aero_torque_nm - d.transmitted_torque_nm) / rotor_inertia_;
+            d.rate.shaft_speed_rad_s = (d.transmitted_torque_nm + library_torque) / generator_inertia_;
+            d.rate.twist_rad = relative;
+            d.rate.damping_energy = shaft_->damping_nms_per_rad * relative * relative;
+        } else {
+            const double acceleration = (d.aero_torque_nm + library_torque) / (rotor_inertia_ + generator_inertia_);
+            d.rate.rotor_speed_rad_s = acceleration;
+            d.rate.shaft_speed_rad_s = acceleration;
+            d.transmitted_torque_nm = d.aero_torque_nm - rotor_inertia_ * acceleration;
+        }
+        d.rate.aero_energy = d.aero_torque_nm * y.rotor_speed_rad_s;
+        d.rate.library_work = library_torque * y.shaft_speed_rad_s;
+        return d;
+    }
+
+    // The twist at which both inertias take the same acceleration from the
+    // aerodynamic torque alone, so a run does not start with the shaft ringing.
+    double balanced_twist(double t, const DrivetrainState &y) const
+    {
+        const double share = generator_inertia_ / (rotor_inertia_ + generator_inertia_);
+        return aero_(t, y.rotor_speed_rad_s) * share / shaft_->stiffness_nm_per_rad;
+    }
+
+    double stored_energy(const DrivetrainState &y) const
+    {
+        const double spring = shaft_ ? 0.5 * shaft_->stiffness_nm_per_rad * y.twist_rad * y.twist_rad : 0.0;
+        return 0.5 * rotor_inertia_ * y.rotor_speed_rad_s * y.rotor_speed_rad_s +
+               0.5 * generator_inertia_ * y.shaft_speed_rad_s * y.shaft_speed_rad_s + spring;
+    }
+
+private:
+    GeneratorModel &model_;
+    AeroTorque aero_;
+    double rotor_inertia_;
+    double generator_inertia_;
+    std::optional<TorsionalShaft> shaft_;
+};
+
+DrivetrainState advanced(const DrivetrainState &y, const DrivetrainState &rate, double h)
+{
+    DrivetrainState r;
+    r.rotor_speed_rad_s = y.rotor_speed_rad_s + h * rate.rotor_speed_rad_s;
+    r.shaft_speed_rad_s = y.shaft_speed_rad_s + h * rate.shaft_speed_rad_s;
+    r.twist_rad = y.twist_rad + h * rate.twist_rad;
+    r.aero_energy = y.aero_energy + h * rate.aero_energy;
+    r.library_work = y.library_work + h * rate.library_work;
+    r.damping_energy = y.damping_energy + h * rate.damping_energy;
+    return r;
+}
+
+// y + h * (w1 k1 + w2 k2 + w3 k3 + w4 k4)
+DrivetrainState combined(const DrivetrainState &y, double h, const DrivetrainState *rates[], const double weights[], int n)
+{
+    DrivetrainState blend{};
+    for (int i = 0; i < n; ++i) {
+        blend.rotor_speed_rad_s += weights[i] * rates[i]->rotor_speed_rad_s;
+        blend.shaft_speed_rad_s += weights[i] * rates[i]->shaft_speed_rad_s;
+        blend.twist_rad += weights[i] * rates[i]->twist_rad;
+        blend.aero_energy += weights[i] * rates[i]->aero_energy;
+        blend.library_work += weights[i] * rates[i]->library_work;
+        blend.damping_energy += weights[i] * rates[i]->damping_energy;
+    }
+    return advanced(y, blend, h);
+}
+
+std::string switch_words(const Event &e)
+{
+    std::string words;
+    if (e.generator_on) words += std::string("generator ") + (*e.generator_on ? "on" : "off");
+    if (e.brake_on) words += std::string(words.empty() ? "" : ", ") + "brake " + (*e.brake_on ? "on" : "off");
+    return words;
+}
+
+bool triggered(const Event &e, double t, double h, double generator_rpm)
+{
+    switch (e.trigger) {
+    case Event::Trigger::AtTime: return t >= e.value - 1e-6 * h;
+    case Event::Trigger::GeneratorSpeedAbove: return t >= e.armed_from_s && generator_rpm > e.value;
+    case Event::Trigger::GeneratorSpeedBelow: return t >= e.armed_from_s && generator_rpm < e.value;
+    }
+    return false;
+}
+
+} // namespace
+
+double generator_speed_rpm(double shaft_speed_rad_s, double gearbox_ratio)
+{
+    return shaft_speed_rad_s * gearbox_ratio / RPM_TO_RAD_S;
+}
+
+RunRecord run_drivetrain(const Scenario &s, GeneratorModel &model, const std::vector<SampleSink *> &sinks)
+{
+    Equations f(s, model);
+    const double ratio = s.generator.at(GENERATOR_IN_GEARBOX_RATIO);
+    const double h = s.time.step_s;
+    const long long steps = s.time.step_count();
+
+    DrivetrainState y;
+    y.rotor_speed_rad_s = s.initial.rotor_speed_rpm * RPM_TO_RAD_S;
+    y.shaft_speed_rad_s = y.rotor_speed_rad_s;
+    if (s.drivetrain.shaft) y.twist_rad = f.balanced_twist(s.time.start_s, y);
+    Switches switches{s.initial.generator_on, s.initial.brake_on};
+    std::vector<bool> fired(s.events.size(), false);
+
+    RunRecord record;
+    record.kinetic_energy_start = f.stored_energy(y);
+    for (long long n = 0; n <= steps; ++n) {
+        const double t = s.time.start_s + static_cast<double>(n) * h;
+        const double rpm = generator_speed_rpm(y.shaft_speed_rad_s, ratio);
+        for (std::size_t i = 0; i < s.events.size(); ++i) {
+            const Event &e = s.events[i];
+            if (fired[i] || !triggered(e, t, h, rpm)) continue;
+            fired[i] = true;
+            if (e.generator_on) switches.generator_on = *e.generator_on;
+            if (e.brake_on) switches.brake_on = *e.brake_on;
+            record.events.push_back({t, e.line, switch_words(e)});
+        }
+
+        const Derivative k1 = f(t, y, switches);
+        const Sample sample{n, t, y, switches, model.connected(), model.window_open(), k1.aero_torque_nm,
+                            k1.transmitted_torque_nm, k1.outputs};
+        for (SampleSink *sink : sinks) sink->take(sample);
+        if (n == steps) break;
+
+        if (s.time.method == Integrator::RungeKutta4) {
+            const double t_half = s.time.start_s + (static_cast<double>(n) + 0.5) * h;
+            const double t_next = s.time.start_s + static_cast<double>(n + 1) * h;
+            const Derivative k2 = f(t_half, advanced(y, k1.rate, h / 2), switches);
+            const Derivative k3 = f(t_half, advanced(y, k2.rate, h / 2), switches);
+            const Derivative k4 = f(t_next, advanced(y, k3.rate, h), switches);
+            const DrivetrainState *rates[] = {&k1.rate, &k2.rate, &k3.rate, &k4.rate};
+            const double weights[] = {1.0 / 6, 2.0 / 6, 2.0 / 6, 1.0 / 6};
+            y = combined(y, h, rates, weights, 4);
+        } else {
+            const double t_next = s.time.start_s + static_cast<double>(n + 1) * h;
+            const Derivative k2 = f(t_next, advanced(y, k1.rate, h), switches);
+            const DrivetrainState *rates[] = {&k1.rate, &k2.rate};
+            const double weights[] = {0.5, 0.5};
+            y = combined(y, h, rates, weights, 2);
+        }
+        if (!s.drivetrain.shaft) y.shaft_speed_rad_s = y.rotor_speed_rad_s;
+    }
+    record.kinetic_energy_end = f.stored_energy(y);
+    return record;
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The library as the drivetrain sees it: one call per evaluation, with the
+// input frame filled from the host's time, shaft speed and switches.
+//
+// It also follows, call by call, the library's cut-in rule and soft-start
+// window from the same 32-bit values the library uses, so that the host can
+// report cut-ins and shade windows, and can compare the number of calls
+// inside a window with the lines the library actually wrote.
+#include "generator_parameters.h"
+#include "library_loader.h"
+
+#include <vector>
+
+struct Switches {
+    bool generator_on;
+    bool brake_on;
+};
+
+struct ModelOutputs {
+    float shaft_torque_nm;       // on the low-speed shaft, by generator and brake
+    float electrical_power_kw;
+};
+
+struct CutIn {
+    float time_s;
+    float last_window_call_s;  // time of the last call inside its soft-start window
+    long window_calls;
+};
+
+class GeneratorModel {
+public:
+    GeneratorModel(const GeneratorLibrary &library, const GeneratorParameters &parameters);
+
+    ModelOutputs evaluate(double time_s, double shaft_speed_rad_s, Switches switches);
+
+    bool connected() const { return connected_; }
+    bool window_open() const { return window_open_; }  // on the latest call
+    const std::vector<CutIn> &cut_ins() const { return cut_ins_; }
+    long window_calls() const { return window_calls_; }
+    long long calls() const { return calls_; }
+
+private:
+    const GeneratorLibrary &library_;
+    float input_[GENERATOR_INPUT_COUNT] = {};
+    float output_[GENERATOR_OUTPUT_COUNT] = {};
+    float ratio_;
+    float synchronous_speed_;
+    float softstart_time_;
+    bool connected_ = false;
+    bool window_open_ = false;
+    std::vector<CutIn> cut_ins_;
+    long window_calls_ = 0;
+    long long calls_ = 0;
+};

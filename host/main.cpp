@@ -1,0 +1,63 @@
+// genhost: loads a build of the GENERATOR library by path and drives it as a
+// drivetrain simulation would.
+#include "commands.h"
+#include "input_error.h"
+
+#include <CLI/CLI.hpp>
+
+#include <cstdio>
+#include <exception>
+
+int main(int argc, char **argv)
+{
+    CLI::App app{"genhost: drives the GENERATOR library (loaded by path) as a simulation host does"};
+    app.require_subcommand(1);
+
+    ReplayOptions replay;
+    CLI::App *replay_cmd = app.add_subcommand("replay", "one library call per CSV row of 19 input channels");
+    replay_cmd->add_option("LIB", replay.library, "path of the GENERATOR library")->required();
+    replay_cmd->add_option("CALLS", replay.calls, "CSV of calls, 19 channels per row")->required();
+    replay_cmd->add_option("-o,--output", replay.output, "output CSV ('-' for standard output)");
+    replay_cmd->add_option("--softstart-log", replay.softstart_log, "file for the library's soft-start lines");
+
+    SimulateOptions simulate;
+    CLI::App *simulate_cmd = app.add_subcommand("simulate", "the drivetrain in the time domain, from a TOML scenario");
+    simulate_cmd->add_option("LIB", simulate.library, "path of the GENERATOR library")->required();
+    simulate_cmd->add_option("SCENARIO", simulate.scenario, "scenario TOML file")->required();
+    simulate_cmd->add_option("-o,--output", simulate.output, "output CSV ('-' for standard output)");
+    simulate_cmd->add_option("--plot", simulate.plot, "PNG of speeds, torques and power");
+    simulate_cmd->add_option("--softstart-log", simulate.softstart_log, "file for the library's soft-start lines");
+    simulate_cmd->add_option("--step", simulate.step_s, "override the time step, s");
+    simulate_cmd->add_option("--end", simulate.end_s, "override the end time, s");
+    simulate_cmd->add_option("--output-every", simulate.output_every, "override: write every n-th step to the CSV")
+        ->check(CLI::PositiveNumber);
+
+    CurveOptions curve;
+    CLI::App *curve_cmd = app.add_subcommand("curve", "steady-state torque and power against generator speed");
+    curve_cmd->add_option("LIB", curve.library, "path of the GENERATOR library")->required();
+    curve_cmd->add_option("PARAMS", curve.parameters, "parameter TOML file")->required();
+    curve_cmd->add_option("-o,--output", curve.output, "output CSV ('-' for standard output)");
+    curve_cmd->add_option("--plot", curve.plot, "PNG of the curve");
+    curve_cmd->add_option("--points", curve.points, "number of speeds");
+
+    CheckOptions check;
+    CLI::App *check_cmd = app.add_subcommand("check", "judge a parameter set (exit 1 on errors, 0 with warnings only)");
+    check_cmd->add_option("PARAMS", check.parameters, "parameter TOML file")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &error) {
+        const int status = app.exit(error);
+        return status == 0 ? EXIT_OK : EXIT_BAD_INPUT;
+    }
+
+    try {
+        if (*replay_cmd) return run_replay(replay);
+        if (*simulate_cmd) return run_simulate(simulate);
+        if (*curve_cmd) return run_curve(curve);
+        return run_check(check);
+    } catch (const InputError &error) {
+        std::fprintf(stderr, "genhost: %s\n", error.what());
+        return EXIT_BAD_INPUT;
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// A simulation scenario as read from its TOML file: the generator, the
+// drivetrain, the aerodynamic torque, the time grid, the starting state and
+// the switching events.
+#include "generator_parameters.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+using Points = std::vector<std::pair<double, double>>;
+
+struct TorsionalShaft {
+    double stiffness_nm_per_rad;
+    double damping_nms_per_rad;
+};
+
+// Inertias as given; the generator's is on its own (fast) side and the
+// integrator refers it to the low-speed shaft by the gearbox ratio squared.
+struct Drivetrain {
+    double rotor_inertia_kgm2;
+    double generator_inertia_kgm2;
+    std::optional<TorsionalShaft> shaft;  // absent: a rigid shaft
+};
+
+struct AeroSettings {
+    enum class Kind { Constant, TimeTable, Rotor } kind;
+    double constant_torque_nm = 0.0;
+    Points torque_table;       // (time s, torque N m), linear between points
+    double radius_m = 0.0;
+    double air_density = 0.0;
+    Points cp_curve;           // (tip-speed ratio, power coefficient), linear
+    Points wind_steps;         // (time s, wind m/s), held until the next entry
+};
+
+enum class Integrator { RungeKutta4, PredictorCorrector };
+
+struct TimeGrid {
+    double start_s;
+    double end_s;
+    double step_s;
+    Integrator method;
+    long long output_every;  // write every n-th step to the CSV
+    long long step_count() const;
+};
+
+struct InitialState {
+    double rotor_speed_rpm;
+    bool generator_on;
+    bool brake_on;
+};
+
+struct Event {
+    enum class Trigger { AtTime, GeneratorSpeedAbove, GeneratorSpeedBelow } trigger;
+    double value;        // s, or rpm on the generator side
+    double armed_from_s; // speed triggers are watched from this time on
+    std::optional<bool> generator_on;
+    std::optional<bool> brake_on;
+    long line;
+};
+
+struct Scenario {
+    std::string file;
+    GeneratorParameters generator;
+    Drivetrain drivetrain;
+    AeroSettings aero;
+    TimeGrid time;
+    InitialState initial;
+    std::vector<Event> events;
+};
+
+Scenario load_scenario(const std::string &path);  // throws InputError
+
+// Why a time grid cannot be run, if it cannot.
+std::optional<std::string> time_grid_problem(const TimeGrid &grid);

@@ -1,0 +1,68 @@
+#include "simulation_plot.h"
+
+#include "plot.h"
+
+#include <cstdio>
+
+PlotSamples::PlotSamples(long long steps, double gearbox_ratio)
+    : stride_(steps / 20000 + 1), ratio_(gearbox_ratio)
+{
+}
+
+void PlotSamples::take(const Sample &s)
+{
+    if (s.step % stride_ != 0) return;
+    char line[256];
+    std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g\n", s.time_s,
+                  generator_speed_rpm(s.state.shaft_speed_rad_s, ratio_), s.state.rotor_speed_rad_s / RPM_TO_RAD_S,
+                  s.aero_torque_nm / 1000.0, static_cast<double>(s.outputs.shaft_torque_nm) / 1000.0,
+                  static_cast<double>(s.outputs.electrical_power_kw));
+    rows += line;
+}
+
+namespace {
+
+void shade(std::string &script, const Intervals &intervals, const char *colour, double opacity)
+{
+    char line[256];
+    for (const auto &[from, to] : intervals) {
+        std::snprintf(line, sizeof line,
+                      "set object rect from %.9g, graph 0 to %.9g, graph 1 behind fc rgb '%s' fs transparent solid %.2f noborder\n",
+                      from, to, colour, opacity);
+        script += line;
+    }
+}
+
+} // namespace
+
+std::string simulation_plot_script(const std::string &png_path, const std::string &title, const PlotSamples &samples,
+                                   const RunSummary &summary, double synchronous_rpm)
+{
+    const char *on_colour = "#7fc97f", *soft_colour = "#fdae61", *brake_colour = "#e7298a";
+    std::string script;
+    script += "set terminal pngcairo noenhanced size 1200,1000 font ',11'\n";
+    script += "set output " + gnuplot_quoted(png_path) + "\n";
+    script += "$run << EOD\n" + samples.rows + "EOD\n";
+    shade(script, summary.generator_on, on_colour, 0.25);
+    shade(script, summary.softstart, soft_colour, 0.45);
+    shade(script, summary.brake_on, brake_colour, 0.30);
+    const std::string legend = std::string("NaN with boxes fs solid 0.35 fc rgb '") + on_colour + "' title 'generator on', " +
+                               "NaN with boxes fs solid 0.5 fc rgb '" + soft_colour + "' title 'soft-start window', " +
+                               "NaN with boxes fs solid 0.4 fc rgb '" + brake_colour + "' title 'brake on'";
+    char sync_line[128];
+    std::snprintf(sync_line, sizeof sync_line, "%.9g", synchronous_rpm);
+    script += "set multiplot layout 3,1 title " + gnuplot_quoted(title) + "\n";
+    script += "set grid\nset key outside right top\nset lmargin 12\nset rmargin 34\nset style fill solid\n";
+    script += "set ylabel 'generator speed [rpm]'\nset y2label 'rotor speed [rpm]'\nset ytics nomirror\nset y2tics\n";
+    script += "plot $run using 1:2 with lines lw 2 lc rgb '#1f78b4' title 'generator', "
+              "$run using 1:3 axes x1y2 with lines lw 1 dt 2 lc rgb '#33a02c' title 'rotor (right axis)', " +
+              std::string(sync_line) + " with lines dt 3 lc rgb '#555555' title 'synchronous', " + legend + "\n";
+    script += "unset y2tics\nunset y2label\nset ytics mirror\n";
+    script += "set ylabel 'torque on low-speed shaft [kN m]'\n";
+    script += "plot $run using 1:4 with lines lw 2 lc rgb '#6a3d9a' title 'aerodynamic', "
+              "$run using 1:5 with lines lw 2 lc rgb '#e31a1c' title 'generator and brake'\n";
+    script += "set xlabel 'time [s]'\nset ylabel 'electrical power [kW]'\n";
+    script += "plot $run using 1:6 with lines lw 2 lc rgb '#ff7f00' title 'electrical power'\n";
+    script += "unset multiplot\n";
+    return script;
+}

@@ -1,0 +1,111 @@
+#include "stdout_capture.h"
+
+#include "input_error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <vector>
+
+#ifdef _WIN32
+#include <io.h>
+#include <windows.h>
+#define dup _dup
+#define dup2 _dup2
+#define close _close
+#else
+#include <unistd.h>
+#endif
+
+namespace {
+
+int open_side_file(const std::string &path)
+{
+    if (!path.empty()) {
+#ifdef _WIN32
+        const int fd = _open(path.c_str(), _O_RDWR | _O_CREAT | _O_TRUNC | _O_BINARY, 0644);
+#else
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+#endif
+        if (fd < 0) throw_input_error(path, 0, "", std::string("cannot create the soft-start log: ") + std::strerror(errno));
+        return fd;
+    }
+    std::FILE *scratch = std::tmpfile();
+    if (scratch == nullptr) throw_input_error("temporary file", 0, "", std::strerror(errno));
+    const int fd = dup(fileno(scratch));
+    std::fclose(scratch);  // the duplicate keeps the unlinked file alive
+    return fd;
+}
+
+} // namespace
+
+StdoutCapture::StdoutCapture(const std::string &side_path) : side_fd_(open_side_file(side_path))
+{
+    std::fflush(stdout);  // nothing of the host's may be left to land in the side file
+    saved_stdout_ = dup(1);
+    if (saved_stdout_ < 0) saved_stdout_ = open(
+#ifdef _WIN32
+        "NUL"
+#else
+        "/dev/null"
+#endif
+        , O_WRONLY);
+    dup2(side_fd_, 1);
+#ifdef _WIN32
+    // The library writes through the process's standard output handle.
+    saved_handle_ = GetStdHandle(STD_OUTPUT_HANDLE);
+    SetStdHandle(STD_OUTPUT_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(side_fd_)));
+#endif
+}
+
+StdoutCapture::~StdoutCapture()
+{
+#ifdef _WIN32
+    SetStdHandle(STD_OUTPUT_HANDLE, static_cast<HANDLE>(saved_handle_));
+#endif
+    dup2(saved_stdout_, 1);
+    close(saved_stdout_);
+    close(side_fd_);
+}
+
+long long StdoutCapture::bytes_written() const
+{
+#ifdef _WIN32
+    return _lseeki64(side_fd_, 0, SEEK_CUR);
+#else
+    return static_cast<long long>(lseek(side_fd_, 0, SEEK_CUR));
+#endif
+}
+
+long StdoutCapture::line_count() const
+{
+    long lines = 0;
+    std::vector<char> buffer(1 << 16);
+    long long offset = 0;
+    for (;;) {
+#ifdef _WIN32
+        _lseeki64(side_fd_, offset, SEEK_SET);
+        const int got = _read(side_fd_, buffer.data(), static_cast<unsigned>(buffer.size()));
+#else
+        const ssize_t got = pread(side_fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+#endif
+        if (got <= 0) break;
+        for (long i = 0; i < static_cast<long>(got); ++i) lines += buffer[static_cast<std::size_t>(i)] == '\n';
+        offset += got;
+    }
+#ifdef _WIN32
+    _lseeki64(side_fd_, 0, SEEK_END);
+#endif
+    return lines;
+}
+
+std::string softstart_log_beside(const std::string &csv_path)
+{
+    if (csv_path.empty() || csv_path == "-") return "";
+    const std::string suffix = ".csv";
+    const bool has_suffix = csv_path.size() > suffix.size() &&
+                            csv_path.compare(csv_path.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return (has_suffix ? csv_path.substr(0, csv_path.size() - suffix.size()) : csv_path) + ".softstart.log";
+}

@@ -1,0 +1,204 @@
+#include "toml_reader.h"
+
+#include "input_error.h"
+
+#include <algorithm>
+#include <fstream>
+
+toml::table parse_toml_file(const std::string &path)
+{
+    std::ifstream probe(path);
+    if (!probe) throw_input_error(path, 0, "", "cannot open the file");
+    try {
+        return toml::parse_file(path);
+    } catch (const toml::parse_error &error) {
+        throw_input_error(path, static_cast<long>(error.source().begin.line), "",
+                          std::string(error.description()));
+    }
+}
+
+TomlTable::TomlTable(const toml::table &table, std::string file, std::string name)
+    : table_(&table), file_(std::move(file)), name_(std::move(name))
+{
+}
+
+long TomlTable::line() const { return static_cast<long>(table_->source().begin.line); }
+
+long TomlTable::line_of(const std::string &key) const
+{
+    const toml::node *node = table_->get(key);
+    return node ? static_cast<long>(node->source().begin.line) : line();
+}
+
+void TomlTable::fail(const std::string &key, const std::string &why) const
+{
+    throw_input_error(file_, line_of(key), field(key), why);
+}
+
+namespace {
+
+std::size_t edit_distance(const std::string &a, const std::string &b)
+{
+    std::vector<std::size_t> row(b.size() + 1);
+    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t i = 1; i <= a.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= b.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diagonal + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[b.size()];
+}
+
+} // namespace
+
+const toml::node &TomlTable::require(const std::string &key, const std::string &hint)
+{
+    known_.insert(key);
+    const toml::node *node = table_->get(key);
+    if (node == nullptr) {
+        const std::string where = name_.empty() ? "the file" : "[" + name_ + "]";
+        std::string why = "missing key in " + where + (hint.empty() ? "" : " (" + hint + ")");
+        // A misspelt key is both unknown and the reason this one is missing.
+        for (const auto &[present, value] : *table_) {
+            const std::string name(present.str());
+            if (known_.count(name) == 0 && edit_distance(name, key) <= 3) {
+                throw_input_error(file_, static_cast<long>(present.source().begin.line), field(name),
+                                  "unknown key; did you mean " + key + "? (" + why + ")");
+            }
+        }
+        throw_input_error(file_, line(), field(key), why);
+    }
+    return *node;
+}
+
+namespace {
+
+const char *type_name(const toml::node &node)
+{
+    switch (node.type()) {
+    case toml::node_type::string: return "a string";
+    case toml::node_type::integer: return "an integer";
+    case toml::node_type::floating_point: return "a number";
+    case toml::node_type::boolean: return "a boolean";
+    case toml::node_type::array: return "an array";
+    case toml::node_type::table: return "a table";
+    default: return "a date or time";
+    }
+}
+
+std::optional<double> as_number(const toml::node &node)
+{
+    if (auto f = node.as_floating_point()) return f->get();
+    if (auto i = node.as_integer()) return static_cast<double>(i->get());
+    return std::nullopt;
+}
+
+} // namespace
+
+double TomlTable::number(const std::string &key, const std::string &hint)
+{
+    const toml::node &node = require(key, hint);
+    if (auto value = as_number(node)) return *value;
+    fail(key, std::string("expected a number, found ") + type_name(node));
+}
+
+std::optional<double> TomlTable::optional_number(const std::string &key)
+{
+    if (!has(key)) {
+        known_.insert(key);
+        return std::nullopt;
+    }
+    return number(key);
+}
+
+std::optional<long long> TomlTable::optional_integer(const std::string &key)
+{
+    known_.insert(key);
+    const toml::node *node = table_->get(key);
+    if (node == nullptr) return std::nullopt;
+    if (auto i = node->as_integer()) return i->get();
+    fail(key, std::string("expected an integer, found ") + type_name(*node));
+}
+
+std::string TomlTable::text(const std::string &key, const std::string &hint)
+{
+    const toml::node &node = require(key, hint);
+    if (auto s = node.as_string()) return s->get();
+    fail(key, std::string("expected a string, found ") + type_name(node));
+}
+
+std::optional<std::string> TomlTable::optional_text(const std::string &key)
+{
+    if (!has(key)) {
+        known_.insert(key);
+        return std::nullopt;
+    }
+    return text(key);
+}
+
+std::vector<std::pair<double, double>> TomlTable::pairs(const std::string &key, const std::string &hint)
+{
+    const toml::node &node = require(key, hint);
+    const toml::array *rows = node.as_array();
+    if (rows == nullptr) fail(key, std::string("expected an array of [a, b] pairs, found ") + type_name(node));
+    if (rows->empty()) fail(key, "the array is empty");
+    std::vector<std::pair<double, double>> result;
+    std::size_t index = 0;
+    for (const toml::node &row : *rows) {
+        const toml::array *pair = row.as_array();
+        const std::string where = "entry " + std::to_string(index + 1);
+        const long row_line = static_cast<long>(row.source().begin.line);
+        if (pair == nullptr || pair->size() != 2)
+            throw_input_error(file_, row_line, field(key), where + ": expected a pair of numbers [a, b]");
+        const auto a = as_number((*pair)[0]);
+        const auto b = as_number((*pair)[1]);
+        if (!a || !b) throw_input_error(file_, row_line, field(key), where + ": expected numbers");
+        result.emplace_back(*a, *b);
+        ++index;
+    }
+    return result;
+}
+
+TomlTable TomlTable::table(const std::string &key)
+{
+    const toml::node &node = require(key, "");
+    if (const toml::table *t = node.as_table()) return TomlTable(*t, file_, field(key));
+    fail(key, std::string("expected a table, found ") + type_name(node));
+}
+
+std::optional<TomlTable> TomlTable::optional_table(const std::string &key)
+{
+    if (!has(key)) {
+        known_.insert(key);
+        return std::nullopt;
+    }
+    return table(key);
+}
+
+std::vector<TomlTable> TomlTable::optional_table_array(const std::string &key)
+{
+    known_.insert(key);
+    std::vector<TomlTable> result;
+    const toml::node *node = table_->get(key);
+    if (node == nullptr) return result;
+    const toml::array *items = node->as_array();
+    if (items == nullptr || !items->is_array_of_tables())
+        fail(key, "expected an array of tables ([[" + field(key) + "]])");
+    std::size_t index = 0;
+    for (const toml::node &item : *items)
+        result.emplace_back(*item.as_table(), file_, field(key) + "[" + std::to_string(++index) + "]");
+    return result;
+}
+
+void TomlTable::reject_unknown_keys() const
+{
+    for (const auto &[key, node] : *table_) {
+        const std::string name(key.str());
+        if (known_.count(name) == 0)
+            throw_input_error(file_, static_cast<long>(key.source().begin.line), field(name), "unknown key");
+    }
+}

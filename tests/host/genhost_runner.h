@@ -1,0 +1,44 @@
+#pragma once
+// Runs the genhost binary as a user would and collects what it said.
+#include <string>
+#include <vector>
+
+struct RunResult {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+// `path_override` replaces PATH in the child's environment when not empty.
+RunResult run_genhost(const std::vector<std::string> &args, const std::string &path_override = "");
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    std::string operator/(const std::string &name) const { return path_ + "/" + name; }
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string read_file(const std::string &path);
+void write_file(const std::string &path, const std::string &text);
+bool is_png(const std::string &path);
+std::string example(const std::string &name);
+
+// The n-th number on the summary line that starts with `label`.
+double summary_number(const std::string &summary, const std::string &label, int n = 0);
+
+// Rows of a CSV text, header included, split at commas.
+std::vector<std::vector<std::string>> csv_rows(const std::string &text);
+int column(const std::vector<std::string> &header, const std::string &name);
+
+// Rated torque (generator side) and rated slip the way the library derives them.
+struct Rating {
+    double rated_torque_nm;
+    double rated_slip;
+    double synchronous_rad_s;
+};
+Rating rating_of(double rated_power_kw, double synchronous_rpm, double rated_rpm);

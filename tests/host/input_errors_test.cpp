@@ -1,0 +1,126 @@
+// Bad input gets one clear message naming file, line and field, and exit
+// status 2: never a crash, never a silently wrong run.
+#include "genhost_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+namespace {
+
+// The start-up scenario with one piece of text replaced.
+std::string startup_with(const std::string &from, const std::string &to)
+{
+    std::string text = read_file(example("startup.toml"));
+    const auto at = text.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) text.replace(at, from.size(), to);
+    return text;
+}
+
+struct ScenarioError {
+    const char *name;
+    std::string from, to;
+    std::string message;  // regular expression over stderr
+};
+
+void PrintTo(const ScenarioError &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BadScenario : public ::testing::TestWithParam<ScenarioError> {};
+
+TEST_P(BadScenario, IsRefusedWithFileLineAndField)
+{
+    const ScenarioError &c = GetParam();
+    ScratchDir dir;
+    write_file(dir / "s.toml", startup_with(c.from, c.to));
+    const RunResult r = run_genhost({"simulate", GENERATOR_PATH, dir / "s.toml", "-o", dir / "out.csv"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(c.message))) << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scenario, BadScenario,
+    ::testing::Values(
+        ScenarioError{"misspelt_key", "rotor_inertia_kgm2", "rotor_inertia_kg_m2",
+                      R"(s\.toml:\d+: drivetrain\.rotor_inertia_kg_m2: unknown key; did you mean rotor_inertia_kgm2)"},
+        ScenarioError{"unknown_key", "[time]\n", "[time]\nsubsteps = 4\n", R"(s\.toml:\d+: time\.substeps: unknown key)"},
+        ScenarioError{"unknown_table", "[initial]", "[[events]]\nat_s = 1\n\n[initial]", R"(s\.toml:\d+: events: unknown key)"},
+        ScenarioError{"missing_parameter", "rated_power_kw = 2000.0", "",
+                      R"(s\.toml:8: generator\.rated_power_kw: missing key in \[generator\] \(channel 5, kW\))"},
+        ScenarioError{"number_as_string", "end_s = 30.0", "end_s = \"30\"",
+                      R"(s\.toml:\d+: time\.end_s: expected a number, found a string)"},
+        ScenarioError{"switch_as_boolean", "generator = \"off\"", "generator = false",
+                      R"(s\.toml:\d+: initial\.generator: expected a string, found a boolean)"},
+        ScenarioError{"switch_word", "generator = \"off\"", "generator = \"of\"",
+                      R"(s\.toml:\d+: initial\.generator: expected "on" or "off")"},
+        ScenarioError{"end_before_start", "end_s = 30.0", "end_s = -1.0",
+                      R"(s\.toml:\d+: time\.end_s: the end time must lie after the start time)"},
+        ScenarioError{"step_below_float_time_resolution", "step_s = 0.001", "step_s = 1e-7",
+                      R"(s\.toml:\d+: time\.step_s: too short for a 32-bit time channel)"},
+        ScenarioError{"table_not_rising", "wind_m_s_by_time = [[0, 8.0]]", "wind_m_s_by_time = [[0, 8.0], [0, 9.0]]",
+                      R"(s\.toml:\d+: aero\.wind_m_s_by_time: entry 2: the first numbers must rise strictly)"},
+        ScenarioError{"event_without_trigger", "generator_rpm_above = 1400.0", "",
+                      R"(s\.toml:\d+: event\[1\]\.at_s: each event needs exactly one of)"},
+        ScenarioError{"toml_syntax", "radius_m = 40.0", "radius_m = = 40.0", R"(s\.toml:\d+: )"},
+        ScenarioError{"parameter_error", "synchronous_speed_rpm = 1500.0", "synchronous_speed_rpm = 0.0",
+                      R"(s\.toml:10: error: synchronous_speed_rpm \(channel 6\) = 0 rpm)"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct CommandError {
+    const char *name;
+    std::vector<std::string> args;
+    std::string calls_file;  // written to calls.csv when not empty
+    std::string message;
+};
+
+void PrintTo(const CommandError &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class BadCommand : public ::testing::TestWithParam<CommandError> {};
+
+TEST_P(BadCommand, IsRefusedWithStatusTwo)
+{
+    const CommandError &c = GetParam();
+    ScratchDir dir;
+    if (!c.calls_file.empty()) write_file(dir / "calls.csv", c.calls_file);
+    std::vector<std::string> args;
+    for (const std::string &a : c.args) args.push_back(a == "CALLS" ? dir / "calls.csv" : a == "OUT" ? dir / "out.csv" : a);
+    const RunResult r = run_genhost(args);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_TRUE(std::regex_search(r.err, std::regex(c.message))) << r.err;
+}
+
+const std::string reference_row = "0.02,0,15.865,1,2000,1500,1515,0.05,0,0.5,2.5,0,0,0,10,1.5,0.2,0,0.1\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Command, BadCommand,
+    ::testing::Values(
+        CommandError{"library_missing", {"simulate", "/nonexistent/GENERATOR.so", example("startup.toml")}, "",
+                     R"(/nonexistent/GENERATOR\.so: cannot load the library)"},
+        CommandError{"library_without_entry", {"replay", NO_ENTRY_MODULE_PATH, "CALLS", "-o", "OUT"}, reference_row,
+                     R"(no_entry_module\.so: the library has no symbol generator_slip)"},
+        CommandError{"library_not_a_library", {"replay", EXAMPLES_DIR "/params.toml", "CALLS", "-o", "OUT"}, reference_row,
+                     R"(params\.toml: cannot load the library)"},
+        CommandError{"short_row", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT"},
+                     "# two calls\n" + reference_row + "0.04,0,15.865,1,2000\n",
+                     R"(calls\.csv:3: expected 19 channels, found 5)"},
+        CommandError{"non_numeric_field", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT"},
+                     reference_row + "0.04,0,fast,1,2000,1500,1515,0.05,0,0.5,2.5,0,0,0,10,1.5,0.2,0,0.1\n",
+                     R"(calls\.csv:2: channel 3: not a number: 'fast')"},
+        CommandError{"calls_file_missing", {"replay", GENERATOR_PATH, "/nonexistent/calls.csv"}, "",
+                     R"(/nonexistent/calls\.csv: cannot open the file)"},
+        CommandError{"scenario_missing", {"simulate", GENERATOR_PATH, "/nonexistent/s.toml"}, "",
+                     R"(/nonexistent/s\.toml: cannot open the file)"},
+        CommandError{"end_override_before_start", {"simulate", GENERATOR_PATH, example("startup.toml"), "--end", "-5"}, "",
+                     R"(--step/--end: the end time must lie after the start time)"},
+        CommandError{"unknown_option", {"simulate", GENERATOR_PATH, example("startup.toml"), "--plto", "x.png"}, "",
+                     R"(--plto)"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
