@@ -19,4 +19,10 @@ if(GENERATOR_SANITIZE)
       -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_compile_options(${GENERATOR_SANITIZER_FLAGS})
   add_link_options(${GENERATOR_SANITIZER_FLAGS})
+  # GCC's maybe-uninitialized analysis reports false positives in code the
+  # address sanitizer has instrumented (std::regex, for one); the release
+  # build keeps the warning.
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
