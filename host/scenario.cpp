@@ -153,6 +153,8 @@ Event read_event(TomlTable t)
         e.trigger = above ? Event::Trigger::GeneratorSpeedAbove : Event::Trigger::GeneratorSpeedBelow;
         e.value = t.number(key, "rpm on the generator side");
         e.armed_from_s = t.optional_number("after_s").value_or(-INFINITY);
+        if (std::isnan(e.armed_from_s) || e.armed_from_s == INFINITY)
+            t.fail("after_s", "must be finite: the trigger would never be watched");
     }
     for (const char *key : triggers) t.optional_number(key);
     t.optional_number("after_s");
