@@ -41,4 +41,18 @@ TEST(Curve, FollowsTheSlipLineBetweenPullOutLimitsWithTheLagSettled)
     EXPECT_TRUE(below_pullout && above_pullout && at_sync);
 }
 
+// Each point is settled over 40 time constants; with a lag this long the
+// time passes the 32-bit float range and the library got infinite times,
+// which once gave a flat curve and status 0.
+TEST(Curve, LagTooLongForTheFloatTimeChannelIsRefusedByFileLineAndField)
+{
+    ScratchDir dir;
+    std::string text = read_file(example("params.toml"));
+    text.replace(text.find("torque_lag_s = 0.05"), 19, "torque_lag_s = 1e36");
+    write_file(dir / "p.toml", text);
+    const RunResult r = run_genhost({"curve", GENERATOR_PATH, dir / "p.toml", "-o", dir / "curve.csv"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("p.toml:8: generator.torque_lag_s: too long"), std::string::npos) << r.err;
+}
+
 } // namespace
