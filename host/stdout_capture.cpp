@@ -2,6 +2,7 @@
 
 #include "input_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -84,12 +85,17 @@ long StdoutCapture::line_count() const
     long lines = 0;
     std::vector<char> buffer(1 << 16);
     long long offset = 0;
-    for (;;) {
+    // Only what was written is read back: a device such as /dev/zero would
+    // go on handing out bytes for ever.
+    const long long written = bytes_written();
+    while (offset < written) {
+        const std::size_t wanted = static_cast<std::size_t>(
+            std::min<long long>(static_cast<long long>(buffer.size()), written - offset));
 #ifdef _WIN32
         _lseeki64(side_fd_, offset, SEEK_SET);
-        const int got = _read(side_fd_, buffer.data(), static_cast<unsigned>(buffer.size()));
+        const int got = _read(side_fd_, buffer.data(), static_cast<unsigned>(wanted));
 #else
-        const ssize_t got = pread(side_fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        const ssize_t got = pread(side_fd_, buffer.data(), wanted, static_cast<off_t>(offset));
 #endif
         if (got <= 0) break;
         for (long i = 0; i < static_cast<long>(got); ++i) lines += buffer[static_cast<std::size_t>(i)] == '\n';

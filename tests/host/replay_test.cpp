@@ -126,4 +126,18 @@ TEST(Replay, CsvOnStandardOutputCarriesNoSoftStartLines)
     EXPECT_NE(r.err.find("2 soft-start lines"), std::string::npos) << r.err;
 }
 
+// The lines are counted from what was written: a soft-start log on a device
+// that reads back without end (here /dev/zero) once kept genhost counting
+// for ever.
+TEST(Replay, SoftStartLogOnADeviceEnds)
+{
+    ScratchDir dir;
+    const ReplayCase &c = worked_examples()[1];
+    write_file(dir / "calls.csv", call_row(c, c.calls[0]) + call_row(c, c.calls[1]));
+    const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv", "-o", dir / "out.csv",
+                                     "--softstart-log", "/dev/zero"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(csv_rows(read_file(dir / "out.csv")).size(), 3u);
+}
+
 } // namespace
