@@ -17,6 +17,7 @@
 #define dup2 _dup2
 #define close _close
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -69,6 +70,20 @@ StdoutCapture::~StdoutCapture()
     dup2(saved_stdout_, 1);
     close(saved_stdout_);
     close(side_fd_);
+}
+
+void StdoutCapture::refuse_side_file(int fd, const std::string &path) const
+{
+#ifndef _WIN32
+    struct stat side {}, other {};
+    if (fstat(side_fd_, &side) != 0 || fstat(fd, &other) != 0 || !S_ISREG(side.st_mode)) return;
+    if (side.st_dev == other.st_dev && side.st_ino == other.st_ino)
+        throw_input_error(path, 0, "", "is also the soft-start log: the library's lines would overwrite it; "
+                          "give the two different files");
+#else
+    (void)fd;
+    (void)path;  // no file identity to compare by
+#endif
 }
 
 long long StdoutCapture::bytes_written() const

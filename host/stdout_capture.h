@@ -19,6 +19,9 @@ public:
     long line_count() const;
     // A descriptor for the real standard output, valid while this object lives.
     int saved_stdout() const { return saved_stdout_; }
+    // Throws InputError naming `path` when `fd` writes to the side file
+    // itself (a regular file), where the lines would overwrite what it holds.
+    void refuse_side_file(int fd, const std::string &path) const;
 
 private:
     int side_fd_ = -1;

@@ -127,6 +127,8 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(--step/--end: the end time must lie after the start time)"},
         CommandError{"end_override_infinite", {"simulate", GENERATOR_PATH, example("startup.toml"), "--end", "inf"}, "",
                      R"(--step/--end: the end time must be a finite number of seconds that a 32-bit float can hold)"},
+        CommandError{"softstart_log_is_the_csv", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT", "--softstart-log", "OUT"},
+                     reference_row, R"(out\.csv: is also the soft-start log)"},
         CommandError{"unknown_option", {"simulate", GENERATOR_PATH, example("startup.toml"), "--plto", "x.png"}, "",
                      R"(--plto)"}),
     [](const auto &info) { return std::string(info.param.name); });
