@@ -119,6 +119,10 @@ INSTANTIATE_TEST_SUITE_P(
         CommandError{"non_numeric_field", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT"},
                      reference_row + "0.04,0,fast,1,2000,1500,1515,0.05,0,0.5,2.5,0,0,0,10,1.5,0.2,0,0.1\n",
                      R"(calls\.csv:2: channel 3: not a number: 'fast')"},
+        // A bad first field on the first row made the row pass for a header and vanish.
+        CommandError{"first_row_out_of_float_range", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT"},
+                     "1e39" + reference_row.substr(reference_row.find(',')),
+                     R"(calls\.csv:1: channel 1: '1e39' is out of the range of a 32-bit float)"},
         CommandError{"calls_file_missing", {"replay", GENERATOR_PATH, "/nonexistent/calls.csv"}, "",
                      R"(/nonexistent/calls\.csv: cannot open the file)"},
         CommandError{"scenario_missing", {"simulate", GENERATOR_PATH, "/nonexistent/s.toml"}, "",
