@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -147,6 +148,8 @@ bool is_header(const std::vector<std::string> &fields)
 
 std::vector<CallRow> read_call_rows(const std::string &path)
 {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) throw_input_error(path, 0, "", "is a directory, not a calls file");
     std::ifstream in(path);
     if (!in) throw_input_error(path, 0, "", "cannot open the file");
     std::vector<CallRow> rows;

@@ -64,13 +64,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Finite as a double, infinite as the library's float: once ran no step at all and said 0.
         ScenarioError{"end_beyond_float_time", "end_s = 30.0", "end_s = 1e39",
                       R"(s\.toml:\d+: time\.end_s: beyond the range of the library's 32-bit time channel)"},
+        // A speed trigger watched from NaN seconds never fired.
+        ScenarioError{"event_watched_from_nan", "generator_rpm_above = 1400.0",
+                      "generator_rpm_above = 1400.0\nafter_s = nan", R"(s\.toml:\d+: event\[1\]\.after_s: must be finite)"},
         ScenarioError{"table_not_rising", "wind_m_s_by_time = [[0, 8.0]]", "wind_m_s_by_time = [[0, 8.0], [0, 9.0]]",
                       R"(s\.toml:\d+: aero\.wind_m_s_by_time: entry 2: the first numbers must rise strictly)"},
         ScenarioError{"event_without_trigger", "generator_rpm_above = 1400.0", "",
                       R"(s\.toml:\d+: event\[1\]\.at_s: each event needs exactly one of)"},
-        // A speed trigger watched from NaN seconds never fired.
-        ScenarioError{"event_watched_from_nan", "generator_rpm_above = 1400.0",
-                      "generator_rpm_above = 1400.0\nafter_s = nan", R"(s\.toml:\d+: event\[1\]\.after_s: must be finite)"},
         ScenarioError{"toml_syntax", "radius_m = 40.0", "radius_m = = 40.0", R"(s\.toml:\d+: )"},
         ScenarioError{"parameter_error", "synchronous_speed_rpm = 1500.0", "synchronous_speed_rpm = 0.0",
                       R"(s\.toml:10: error: synchronous_speed_rpm \(channel 6\) = 0 rpm)"}),
@@ -119,10 +119,6 @@ INSTANTIATE_TEST_SUITE_P(
         CommandError{"non_numeric_field", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT"},
                      reference_row + "0.04,0,fast,1,2000,1500,1515,0.05,0,0.5,2.5,0,0,0,10,1.5,0.2,0,0.1\n",
                      R"(calls\.csv:2: channel 3: not a number: 'fast')"},
-        // A bad first field on the first row made the row pass for a header and vanish.
-        CommandError{"first_row_out_of_float_range", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT"},
-                     "1e39" + reference_row.substr(reference_row.find(',')),
-                     R"(calls\.csv:1: channel 1: '1e39' is out of the range of a 32-bit float)"},
         CommandError{"calls_file_missing", {"replay", GENERATOR_PATH, "/nonexistent/calls.csv"}, "",
                      R"(/nonexistent/calls\.csv: cannot open the file)"},
         CommandError{"scenario_missing", {"simulate", GENERATOR_PATH, "/nonexistent/s.toml"}, "",
@@ -131,6 +127,15 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(--step/--end: the end time must lie after the start time)"},
         CommandError{"end_override_infinite", {"simulate", GENERATOR_PATH, example("startup.toml"), "--end", "inf"}, "",
                      R"(--step/--end: the end time must be a finite number of seconds that a 32-bit float can hold)"},
+        CommandError{"calls_file_is_a_directory", {"replay", GENERATOR_PATH, EXAMPLES_DIR}, "",
+                     R"(examples: is a directory, not a calls file)"},
+        CommandError{"scenario_is_a_directory", {"simulate", GENERATOR_PATH, EXAMPLES_DIR}, "",
+                     R"(examples: is a directory, not a TOML file)"},
+        CommandError{"parameters_are_a_directory", {"check", EXAMPLES_DIR}, "", R"(examples: is a directory, not a TOML file)"},
+        // A bad first field on the first row made the row pass for a header and vanish.
+        CommandError{"first_row_out_of_float_range", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT"},
+                     "1e39" + reference_row.substr(reference_row.find(',')),
+                     R"(calls\.csv:1: channel 1: '1e39' is out of the range of a 32-bit float)"},
         CommandError{"softstart_log_is_the_csv", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT", "--softstart-log", "OUT"},
                      reference_row, R"(out\.csv: is also the soft-start log)"},
         CommandError{"unknown_option", {"simulate", GENERATOR_PATH, example("startup.toml"), "--plto", "x.png"}, "",
