@@ -27,6 +27,14 @@ std::string gnuplot_quoted(const std::string &path)
     return quoted + "'";
 }
 
+std::string gnuplot_title(const std::string &text)
+{
+    std::string printable = text;
+    for (char &c : printable)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return gnuplot_quoted(printable);
+}
+
 #ifndef _WIN32
 PlotResult run_gnuplot(const std::string &script)
 {

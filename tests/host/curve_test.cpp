@@ -41,6 +41,18 @@ TEST(Curve, FollowsTheSlipLineBetweenPullOutLimitsWithTheLagSettled)
     EXPECT_TRUE(below_pullout && above_pullout && at_sync);
 }
 
+// The parameter file's name goes into the picture's title only: a control
+// character in it once refused the picture after the curve was computed.
+TEST(Curve, ParameterFileNameWithANewlineStillGetsItsPicture)
+{
+    ScratchDir dir;
+    const std::string params = dir / "p\nx.toml";
+    write_file(params, read_file(example("params.toml")));
+    const RunResult r = run_genhost({"curve", GENERATOR_PATH, params, "-o", dir / "curve.csv", "--plot", dir / "curve.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(is_png(dir / "curve.png"));
+}
+
 // Each point is settled over 40 time constants; with a lag this long the
 // time passes the 32-bit float range and the library got infinite times,
 // which once gave a flat curve and status 0.
