@@ -53,6 +53,18 @@ TEST(Curve, ParameterFileNameWithANewlineStillGetsItsPicture)
     EXPECT_TRUE(is_png(dir / "curve.png"));
 }
 
+// gnuplot reads its script from a pipe on its standard input. Started with
+// genhost's own standard input closed, the pipe's read end is descriptor 0
+// and was once closed in the child: no picture and status 1.
+TEST(Curve, PictureIsDrawnWithoutAStandardInput)
+{
+    ScratchDir dir;
+    const RunResult r = run_genhost({"curve", GENERATOR_PATH, example("params.toml"), "-o", dir / "curve.csv", "--plot",
+                                     dir / "curve.png"}, "", true);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(is_png(dir / "curve.png"));
+}
+
 // Each point is settled over 40 time constants; with a lag this long the
 // time passes the 32-bit float range and the library got infinite times,
 // which once gave a flat curve and status 0.

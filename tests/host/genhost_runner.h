@@ -9,8 +9,10 @@ struct RunResult {
     std::string err;
 };
 
-// `path_override` replaces PATH in the child's environment when not empty.
-RunResult run_genhost(const std::vector<std::string> &args, const std::string &path_override = "");
+// `path_override` replaces PATH in the child's environment when not empty;
+// `stdin_closed` starts genhost without a standard input.
+RunResult run_genhost(const std::vector<std::string> &args, const std::string &path_override = "",
+                      bool stdin_closed = false);
 
 class ScratchDir {
 public:
