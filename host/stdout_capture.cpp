@@ -41,19 +41,36 @@ int open_side_file(const std::string &path)
     return fd;
 }
 
+#ifndef _WIN32
+// With descriptor 1 closed, a new descriptor may be 1 itself; the side file
+// and the stand-in for standard output must lie above the standard three,
+// or the capture would take them over.
+int above_standard_descriptors(int fd)
+{
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return moved;
+}
+#else
+int above_standard_descriptors(int fd) { return fd; }
+#endif
+
 } // namespace
 
-StdoutCapture::StdoutCapture(const std::string &side_path) : side_fd_(open_side_file(side_path))
+StdoutCapture::StdoutCapture(const std::string &side_path)
+    : side_fd_(above_standard_descriptors(open_side_file(side_path)))
 {
     std::fflush(stdout);  // nothing of the host's may be left to land in the side file
     saved_stdout_ = dup(1);
-    if (saved_stdout_ < 0) saved_stdout_ = open(
+    stdout_closed_ = saved_stdout_ < 0;
+    if (stdout_closed_) saved_stdout_ = above_standard_descriptors(open(
 #ifdef _WIN32
         "NUL"
 #else
         "/dev/null"
 #endif
-        , O_WRONLY);
+        , O_WRONLY));
     dup2(side_fd_, 1);
 #ifdef _WIN32
     // The library writes through the process's standard output handle.
@@ -67,7 +84,8 @@ StdoutCapture::~StdoutCapture()
 #ifdef _WIN32
     SetStdHandle(STD_OUTPUT_HANDLE, static_cast<HANDLE>(saved_handle_));
 #endif
-    dup2(saved_stdout_, 1);
+    if (stdout_closed_) close(1);  // as it was
+    else dup2(saved_stdout_, 1);
     close(saved_stdout_);
     close(side_fd_);
 }

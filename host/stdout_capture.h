@@ -25,7 +25,8 @@ public:
 
 private:
     int side_fd_ = -1;
-    int saved_stdout_ = -1;
+    int saved_stdout_ = -1;     // standard output, or /dev/null when it was closed
+    bool stdout_closed_ = false;
 #ifdef _WIN32
     void *saved_handle_ = nullptr;
 #endif

@@ -60,7 +60,7 @@ TEST(Curve, PictureIsDrawnWithoutAStandardInput)
 {
     ScratchDir dir;
     const RunResult r = run_genhost({"curve", GENERATOR_PATH, example("params.toml"), "-o", dir / "curve.csv", "--plot",
-                                     dir / "curve.png"}, "", true);
+                                     dir / "curve.png"}, "", {0});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_TRUE(is_png(dir / "curve.png"));
 }

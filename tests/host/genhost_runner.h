@@ -10,9 +10,9 @@ struct RunResult {
 };
 
 // `path_override` replaces PATH in the child's environment when not empty;
-// `stdin_closed` starts genhost without a standard input.
+// genhost starts with the descriptors in `closed` (0, 1 or 2) closed.
 RunResult run_genhost(const std::vector<std::string> &args, const std::string &path_override = "",
-                      bool stdin_closed = false);
+                      const std::vector<int> &closed = {});
 
 class ScratchDir {
 public:

@@ -126,6 +126,21 @@ TEST(Replay, CsvOnStandardOutputCarriesNoSoftStartLines)
     EXPECT_NE(r.err.find("2 soft-start lines"), std::string::npos) << r.err;
 }
 
+// Started with standard output closed, the soft-start log was handed
+// descriptor 1 and the stand-in for standard output with it: the CSV for
+// standard output went into the log among the library's lines.
+TEST(Replay, StandardOutputClosedKeepsTheSoftStartLogToTheLines)
+{
+    ScratchDir dir;
+    const ReplayCase &c = worked_examples()[1];  // soft start: a line on every call
+    write_file(dir / "calls.csv", call_row(c, c.calls[0]) + call_row(c, c.calls[1]));
+    const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv", "--softstart-log", dir / "lines.log"}, "",
+                                    {1});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "lines.log").size(), 50u * 2) << read_file(dir / "lines.log");
+    EXPECT_NE(r.err.find("2 soft-start lines"), std::string::npos) << r.err;
+}
+
 // A spreadsheet's byte order mark before the first row must not make that
 // row, the call that latches the parameters, pass for a header.
 TEST(Replay, ByteOrderMarkBeforeTheFirstCallKeepsTheCall)
