@@ -11,6 +11,7 @@
 #include "stdout_capture.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -19,17 +20,23 @@ namespace {
 // The generator is cut in once, just above synchronous speed, and the time is
 // moved past its soft-start window; from then on it stays connected at any
 // speed, and each point is held until the torque lag has settled.
-std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorRatings &r, int points)
+std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParameters &parameters, int points)
 {
+    const GeneratorRatings r = derive_ratings(parameters);
+    const auto refuse_lag = [&](const std::string &why) {
+        throw_input_error(parameters.file, parameters.line_of(GENERATOR_IN_TAU), "generator.torque_lag_s", why);
+    };
     const double h = r.torque_lag_s / 20.0;
     const int settle_steps = 800;  // 40 time constants: the lag's error is below a 32-bit float's
     const double reach = 1.5 * std::max(1.0, std::max(r.pullout_torque_pu, r.softstart_torque_pu)) * r.rated_slip;
     const double lowest = r.synchronous_speed_rad_s * (1.0 - reach), highest = r.synchronous_speed_rad_s * (1.0 + reach);
     const double window_end = h + std::max(0.0, r.softstart_time_s) + h;
     const double last_time = window_end + static_cast<double>(points) * settle_steps * h;
+    if (!(last_time <= static_cast<double>(FLT_MAX)))
+        refuse_lag("too long: settling every point would take the time past the range of the 32-bit time channel");
     const float end = static_cast<float>(last_time);
     if (h < 4.0 * static_cast<double>(std::nextafter(end, INFINITY) - end))
-        throw InputError("torque_lag_s: too short to settle the lag on a 32-bit time channel over the whole curve");
+        refuse_lag("too short to settle the lag on a 32-bit time channel over the whole curve");
 
     const Switches on{true, false};
     model.evaluate(h, r.synchronous_speed_rad_s * (1.0 + 1e-6) / r.gearbox_ratio, on);
@@ -67,7 +74,7 @@ int run_curve(const CurveOptions &options)
     std::vector<CurvePoint> curve;
     {
         StdoutCapture capture(softstart_log_beside(options.output));
-        curve = trace_curve(model, ratings, options.points);
+        curve = trace_curve(model, parameters, options.points);
         CsvWriter csv(options.output, capture.saved_stdout());
         csv.header({"generator_speed_rpm", "slip", "generator_torque_nm", "shaft_torque_nm", "electrical_power_kw"});
         for (const CurvePoint &p : curve) {

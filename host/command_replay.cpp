@@ -17,6 +17,7 @@ int run_replay(const ReplayOptions &options)
     {
         StdoutCapture capture(log_path);
         CsvWriter csv(options.output, capture.saved_stdout());
+        capture.refuse_side_file(csv.descriptor(), options.output == "-" ? "standard output" : options.output);
         csv.header({"time_s", "shaft_speed_rad_s", "generator_switch", "brake_switch", "torque_nm", "power_kw"});
         float output[GENERATOR_OUTPUT_COUNT];
         for (const CallRow &row : rows) {

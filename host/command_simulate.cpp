@@ -83,6 +83,7 @@ int run_simulate(const SimulateOptions &options)
         std::vector<SampleSink *> sinks = {&summary};
         if (!options.output.empty()) {
             csv = std::make_unique<CsvWriter>(options.output, capture.saved_stdout());
+            capture.refuse_side_file(csv->descriptor(), options.output == "-" ? "standard output" : options.output);
             csv_samples = std::make_unique<CsvSamples>(*csv, scenario.time.output_every, ratings.gearbox_ratio);
             sinks.push_back(csv_samples.get());
         }

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -120,19 +121,35 @@ std::vector<std::string> split_fields(const std::string &line)
     return fields;
 }
 
-bool parse_float(const std::string &text, float &value)
+enum class Parsed { Number, OutOfRange, NotANumber };
+
+Parsed parse_float(const std::string &text, float &value)
 {
-    if (text.empty()) return false;
+    if (text.empty()) return Parsed::NotANumber;
     const char *begin = text.data() + (text[0] == '+' ? 1 : 0);
     const char *end = text.data() + text.size();
     const auto result = std::from_chars(begin, end, value);
-    return result.ec == std::errc() && result.ptr == end;
+    if (result.ptr != end) return Parsed::NotANumber;
+    if (result.ec == std::errc::result_out_of_range) return Parsed::OutOfRange;
+    return result.ec == std::errc() ? Parsed::Number : Parsed::NotANumber;
+}
+
+// A row of channel names has no number in it; a data row with a bad first
+// field is a data row, to be reported, not passed over as a header.
+bool is_header(const std::vector<std::string> &fields)
+{
+    float ignored = 0.0f;
+    for (const std::string &field : fields)
+        if (parse_float(field, ignored) != Parsed::NotANumber) return false;
+    return true;
 }
 
 } // namespace
 
 std::vector<CallRow> read_call_rows(const std::string &path)
 {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) throw_input_error(path, 0, "", "is a directory, not a calls file");
     std::ifstream in(path);
     if (!in) throw_input_error(path, 0, "", "cannot open the file");
     std::vector<CallRow> rows;
@@ -141,11 +158,11 @@ std::vector<CallRow> read_call_rows(const std::string &path)
     bool header_allowed = true;
     while (std::getline(in, line)) {
         ++number;
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);  // a UTF-8 byte order mark
         const std::string text = trimmed(line);
         if (text.empty() || text[0] == '#') continue;
         const std::vector<std::string> fields = split_fields(text);
-        float first = 0.0f;
-        if (header_allowed && !parse_float(fields[0], first)) {
+        if (header_allowed && is_header(fields)) {
             header_allowed = false;  // a row of channel names
             continue;
         }
@@ -154,10 +171,15 @@ std::vector<CallRow> read_call_rows(const std::string &path)
             throw_input_error(path, number, "", "expected " + std::to_string(GENERATOR_INPUT_COUNT) +
                               " channels, found " + std::to_string(fields.size()));
         CallRow row{number, {}};
-        for (std::size_t i = 0; i < fields.size(); ++i)
-            if (!parse_float(fields[i], row.input[i]))
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            const Parsed parsed = parse_float(fields[i], row.input[i]);
+            if (parsed == Parsed::OutOfRange)
+                throw_input_error(path, number, "channel " + std::to_string(i + 1),
+                                  "'" + fields[i] + "' is out of the range of a 32-bit float");
+            if (parsed != Parsed::Number)
                 throw_input_error(path, number, "channel " + std::to_string(i + 1),
                                   "not a number: '" + fields[i] + "'");
+        }
         rows.push_back(row);
     }
     if (rows.empty()) throw_input_error(path, 0, "", "no calls in the file");

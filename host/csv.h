@@ -20,6 +20,7 @@ public:
     CsvWriter &operator<<(int value);
     void end_row();
     void close();  // throws InputError when the data did not reach the file
+    int descriptor() const { return fileno(file_); }
 
 private:
     void field(const char *text, std::size_t length);

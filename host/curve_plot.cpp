@@ -37,7 +37,7 @@ std::string curve_plot_script(const std::string &png_path, const std::string &ti
     mark(script, r.rated_speed_rad_s / RPM_TO_RAD_S, "rated");
     mark(script, sync_rpm * (1.0 + pullout_slip), "pull-out");
     mark(script, sync_rpm * (1.0 - pullout_slip), "pull-out (motoring)");
-    script += "set title " + gnuplot_quoted("genhost curve " + title + ": steady state, lag settled") + "\n";
+    script += "set title " + gnuplot_title("genhost curve " + title + ": steady state, lag settled") + "\n";
     script += "set grid\nset key right bottom\nset xlabel 'generator speed [rpm]'\n"
               "set ylabel 'generator torque [kN m]'\nset y2label 'electrical power [kW]'\nset ytics nomirror\nset y2tics\n"
               "plot $curve using 1:2 with lines lw 2 lc rgb '#e31a1c' title 'torque (generator side)', "

@@ -32,9 +32,15 @@ std::string as_explicit_path(const std::string &path)
 GeneratorLibrary::GeneratorLibrary(const std::string &path)
 {
 #ifdef _WIN32
-    if (GetModuleHandleA(path.c_str()) != nullptr)
+    // A bare or relative name would make LoadLibrary search the program's
+    // directory, the system directories and PATH before (or instead of) the
+    // current directory; the full path loads the file the user named.
+    char full[4096];
+    const DWORD length = GetFullPathNameA(path.c_str(), sizeof full, full, nullptr);
+    if (length == 0 || length >= sizeof full) throw_input_error(path, 0, "", "cannot resolve the path: " + last_error_text());
+    if (GetModuleHandleA(full) != nullptr)
         throw_input_error(path, 0, "", "already loaded in this process; a run needs a fresh copy");
-    HMODULE module = LoadLibraryA(path.c_str());
+    HMODULE module = LoadLibraryA(full);
     if (module == nullptr) throw_input_error(path, 0, "", "cannot load the library: " + last_error_text());
     handle_ = module;
     entry_ = reinterpret_cast<generator_slip_fn>(

@@ -27,6 +27,14 @@ std::string gnuplot_quoted(const std::string &path)
     return quoted + "'";
 }
 
+std::string gnuplot_title(const std::string &text)
+{
+    std::string printable = text;
+    for (char &c : printable)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    return gnuplot_quoted(printable);
+}
+
 #ifndef _WIN32
 PlotResult run_gnuplot(const std::string &script)
 {
@@ -34,9 +42,11 @@ PlotResult run_gnuplot(const std::string &script)
     if (pipe(pipe_fds) != 0) return {PlotOutcome::Failed, std::string("pipe: ") + std::strerror(errno)};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+    // With the host's standard input closed the read end may itself be
+    // descriptor 0, which must then stay open in the child.
+    if (pipe_fds[0] != 0) posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
     posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    if (pipe_fds[0] != 0) posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
     char program[] = "gnuplot";
     char *argv[] = {program, nullptr};
     pid_t child = 0;

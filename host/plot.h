@@ -16,3 +16,7 @@ PlotResult run_gnuplot(const std::string &script);
 // A gnuplot string literal for any path: single quotes, a quote doubled.
 // Throws InputError for control characters, which would end the script line.
 std::string gnuplot_quoted(const std::string &path);
+
+// A gnuplot string literal for a title: as gnuplot_quoted, with control
+// characters shown as '?' rather than refused (a title names no file).
+std::string gnuplot_title(const std::string &text);

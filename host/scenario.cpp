@@ -4,6 +4,7 @@
 #include "input_error.h"
 #include "toml_reader.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
@@ -104,6 +105,8 @@ TimeGrid read_time(TomlTable t)
     g.step_s = positive(t, "step_s", "s");
     if (!std::isfinite(g.start_s)) t.fail("start_s", "must be finite");
     if (!std::isfinite(g.end_s)) t.fail("end_s", "must be finite");
+    if (!(std::fabs(g.end_s) <= static_cast<double>(FLT_MAX)))
+        t.fail("end_s", "beyond the range of the library's 32-bit time channel");
     if (g.start_s < 0.0)
         t.fail("start_s", "must not be negative: the library recognises no time step until the time exceeds 0, "
                "so its lags would stand still");
@@ -150,6 +153,8 @@ Event read_event(TomlTable t)
         e.trigger = above ? Event::Trigger::GeneratorSpeedAbove : Event::Trigger::GeneratorSpeedBelow;
         e.value = t.number(key, "rpm on the generator side");
         e.armed_from_s = t.optional_number("after_s").value_or(-INFINITY);
+        if (std::isnan(e.armed_from_s) || e.armed_from_s == INFINITY)
+            t.fail("after_s", "must be finite: the trigger would never be watched");
     }
     for (const char *key : triggers) t.optional_number(key);
     t.optional_number("after_s");
@@ -168,7 +173,12 @@ std::optional<std::string> time_grid_problem(const TimeGrid &g)
 {
     if (!(g.step_s > 0.0) || !std::isfinite(g.step_s)) return "the step must be a positive finite number of seconds";
     if (!(g.end_s > g.start_s)) return "the end time must lie after the start time";
-    if (g.step_count() > 2000000000LL) return "more than 2e9 steps from start to end";
+    // The library's time channel is a 32-bit float: an end time beyond its
+    // range would reach the library as an infinity.
+    if (!(std::fabs(g.end_s) <= static_cast<double>(FLT_MAX)))
+        return "the end time must be a finite number of seconds that a 32-bit float can hold";
+    // Counted in double first: a quotient beyond any integer has no step count.
+    if (!((g.end_s - g.start_s) / g.step_s <= 2e9)) return "more than 2e9 steps from start to end";
     // The library sees time as a 32-bit float: every call time, midpoints
     // included, must still be a distinct float at the end of the run.
     const double sub_step = g.method == Integrator::RungeKutta4 ? g.step_s / 2.0 : g.step_s;

@@ -51,7 +51,7 @@ std::string simulation_plot_script(const std::string &png_path, const std::strin
                                "NaN with boxes fs solid 0.4 fc rgb '" + brake_colour + "' title 'brake on'";
     char sync_line[128];
     std::snprintf(sync_line, sizeof sync_line, "%.9g", synchronous_rpm);
-    script += "set multiplot layout 3,1 title " + gnuplot_quoted(title) + "\n";
+    script += "set multiplot layout 3,1 title " + gnuplot_title(title) + "\n";
     script += "set grid\nset key outside right top\nset lmargin 12\nset rmargin 34\nset style fill solid\n";
     script += "set ylabel 'generator speed [rpm]'\nset y2label 'rotor speed [rpm]'\nset ytics nomirror\nset y2tics\n";
     script += "plot $run using 1:2 with lines lw 2 lc rgb '#1f78b4' title 'generator', "

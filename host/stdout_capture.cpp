@@ -2,6 +2,7 @@
 
 #include "input_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #define dup2 _dup2
 #define close _close
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -39,19 +41,36 @@ int open_side_file(const std::string &path)
     return fd;
 }
 
+#ifndef _WIN32
+// With descriptor 1 closed, a new descriptor may be 1 itself; the side file
+// and the stand-in for standard output must lie above the standard three,
+// or the capture would take them over.
+int above_standard_descriptors(int fd)
+{
+    if (fd < 0 || fd > 2) return fd;
+    const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
+    close(fd);
+    return moved;
+}
+#else
+int above_standard_descriptors(int fd) { return fd; }
+#endif
+
 } // namespace
 
-StdoutCapture::StdoutCapture(const std::string &side_path) : side_fd_(open_side_file(side_path))
+StdoutCapture::StdoutCapture(const std::string &side_path)
+    : side_fd_(above_standard_descriptors(open_side_file(side_path)))
 {
     std::fflush(stdout);  // nothing of the host's may be left to land in the side file
     saved_stdout_ = dup(1);
-    if (saved_stdout_ < 0) saved_stdout_ = open(
+    stdout_closed_ = saved_stdout_ < 0;
+    if (stdout_closed_) saved_stdout_ = above_standard_descriptors(open(
 #ifdef _WIN32
         "NUL"
 #else
         "/dev/null"
 #endif
-        , O_WRONLY);
+        , O_WRONLY));
     dup2(side_fd_, 1);
 #ifdef _WIN32
     // The library writes through the process's standard output handle.
@@ -65,9 +84,24 @@ StdoutCapture::~StdoutCapture()
 #ifdef _WIN32
     SetStdHandle(STD_OUTPUT_HANDLE, static_cast<HANDLE>(saved_handle_));
 #endif
-    dup2(saved_stdout_, 1);
+    if (stdout_closed_) close(1);  // as it was
+    else dup2(saved_stdout_, 1);
     close(saved_stdout_);
     close(side_fd_);
+}
+
+void StdoutCapture::refuse_side_file(int fd, const std::string &path) const
+{
+#ifndef _WIN32
+    struct stat side {}, other {};
+    if (fstat(side_fd_, &side) != 0 || fstat(fd, &other) != 0 || !S_ISREG(side.st_mode)) return;
+    if (side.st_dev == other.st_dev && side.st_ino == other.st_ino)
+        throw_input_error(path, 0, "", "is also the soft-start log: the library's lines would overwrite it; "
+                          "give the two different files");
+#else
+    (void)fd;
+    (void)path;  // no file identity to compare by
+#endif
 }
 
 long long StdoutCapture::bytes_written() const
@@ -84,12 +118,17 @@ long StdoutCapture::line_count() const
     long lines = 0;
     std::vector<char> buffer(1 << 16);
     long long offset = 0;
-    for (;;) {
+    // Only what was written is read back: a device such as /dev/zero would
+    // go on handing out bytes for ever.
+    const long long written = bytes_written();
+    while (offset < written) {
+        const std::size_t wanted = static_cast<std::size_t>(
+            std::min<long long>(static_cast<long long>(buffer.size()), written - offset));
 #ifdef _WIN32
         _lseeki64(side_fd_, offset, SEEK_SET);
-        const int got = _read(side_fd_, buffer.data(), static_cast<unsigned>(buffer.size()));
+        const int got = _read(side_fd_, buffer.data(), static_cast<unsigned>(wanted));
 #else
-        const ssize_t got = pread(side_fd_, buffer.data(), buffer.size(), static_cast<off_t>(offset));
+        const ssize_t got = pread(side_fd_, buffer.data(), wanted, static_cast<off_t>(offset));
 #endif
         if (got <= 0) break;
         for (long i = 0; i < static_cast<long>(got); ++i) lines += buffer[static_cast<std::size_t>(i)] == '\n';

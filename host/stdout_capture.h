@@ -19,10 +19,14 @@ public:
     long line_count() const;
     // A descriptor for the real standard output, valid while this object lives.
     int saved_stdout() const { return saved_stdout_; }
+    // Throws InputError naming `path` when `fd` writes to the side file
+    // itself (a regular file), where the lines would overwrite what it holds.
+    void refuse_side_file(int fd, const std::string &path) const;
 
 private:
     int side_fd_ = -1;
-    int saved_stdout_ = -1;
+    int saved_stdout_ = -1;     // standard output, or /dev/null when it was closed
+    bool stdout_closed_ = false;
 #ifdef _WIN32
     void *saved_handle_ = nullptr;
 #endif

@@ -3,10 +3,13 @@
 #include "input_error.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 toml::table parse_toml_file(const std::string &path)
 {
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) throw_input_error(path, 0, "", "is a directory, not a TOML file");
     std::ifstream probe(path);
     if (!probe) throw_input_error(path, 0, "", "cannot open the file");
     try {

@@ -41,4 +41,42 @@ TEST(Curve, FollowsTheSlipLineBetweenPullOutLimitsWithTheLagSettled)
     EXPECT_TRUE(below_pullout && above_pullout && at_sync);
 }
 
+// The parameter file's name goes into the picture's title only: a control
+// character in it once refused the picture after the curve was computed.
+TEST(Curve, ParameterFileNameWithANewlineStillGetsItsPicture)
+{
+    ScratchDir dir;
+    const std::string params = dir / "p\nx.toml";
+    write_file(params, read_file(example("params.toml")));
+    const RunResult r = run_genhost({"curve", GENERATOR_PATH, params, "-o", dir / "curve.csv", "--plot", dir / "curve.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(is_png(dir / "curve.png"));
+}
+
+// gnuplot reads its script from a pipe on its standard input. Started with
+// genhost's own standard input closed, the pipe's read end is descriptor 0
+// and was once closed in the child: no picture and status 1.
+TEST(Curve, PictureIsDrawnWithoutAStandardInput)
+{
+    ScratchDir dir;
+    const RunResult r = run_genhost({"curve", GENERATOR_PATH, example("params.toml"), "-o", dir / "curve.csv", "--plot",
+                                     dir / "curve.png"}, "", {0});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(is_png(dir / "curve.png"));
+}
+
+// Each point is settled over 40 time constants; with a lag this long the
+// time passes the 32-bit float range and the library got infinite times,
+// which once gave a flat curve and status 0.
+TEST(Curve, LagTooLongForTheFloatTimeChannelIsRefusedByFileLineAndField)
+{
+    ScratchDir dir;
+    std::string text = read_file(example("params.toml"));
+    text.replace(text.find("torque_lag_s = 0.05"), 19, "torque_lag_s = 1e36");
+    write_file(dir / "p.toml", text);
+    const RunResult r = run_genhost({"curve", GENERATOR_PATH, dir / "p.toml", "-o", dir / "curve.csv"});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("p.toml:8: generator.torque_lag_s: too long"), std::string::npos) << r.err;
+}
+
 } // namespace

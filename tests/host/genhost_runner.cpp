@@ -15,7 +15,8 @@
 
 extern char **environ;
 
-RunResult run_genhost(const std::vector<std::string> &args, const std::string &path_override)
+RunResult run_genhost(const std::vector<std::string> &args, const std::string &path_override,
+                      const std::vector<int> &closed)
 {
     ScratchDir scratch;
     const std::string out_path = scratch / "stdout", err_path = scratch / "stderr";
@@ -23,6 +24,7 @@ RunResult run_genhost(const std::vector<std::string> &args, const std::string &p
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 1, out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    for (int fd : closed) posix_spawn_file_actions_addclose(&actions, fd);
 
     std::vector<std::string> words = {GENHOST_PATH};
     words.insert(words.end(), args.begin(), args.end());

@@ -9,8 +9,10 @@ struct RunResult {
     std::string err;
 };
 
-// `path_override` replaces PATH in the child's environment when not empty.
-RunResult run_genhost(const std::vector<std::string> &args, const std::string &path_override = "");
+// `path_override` replaces PATH in the child's environment when not empty;
+// genhost starts with the descriptors in `closed` (0, 1 or 2) closed.
+RunResult run_genhost(const std::vector<std::string> &args, const std::string &path_override = "",
+                      const std::vector<int> &closed = {});
 
 class ScratchDir {
 public:

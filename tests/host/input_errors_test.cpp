@@ -61,6 +61,12 @@ INSTANTIATE_TEST_SUITE_P(
                       R"(s\.toml:\d+: time\.end_s: the end time must lie after the start time)"},
         ScenarioError{"step_below_float_time_resolution", "step_s = 0.001", "step_s = 1e-7",
                       R"(s\.toml:\d+: time\.step_s: too short for a 32-bit time channel)"},
+        // Finite as a double, infinite as the library's float: once ran no step at all and said 0.
+        ScenarioError{"end_beyond_float_time", "end_s = 30.0", "end_s = 1e39",
+                      R"(s\.toml:\d+: time\.end_s: beyond the range of the library's 32-bit time channel)"},
+        // A speed trigger watched from NaN seconds never fired.
+        ScenarioError{"event_watched_from_nan", "generator_rpm_above = 1400.0",
+                      "generator_rpm_above = 1400.0\nafter_s = nan", R"(s\.toml:\d+: event\[1\]\.after_s: must be finite)"},
         ScenarioError{"table_not_rising", "wind_m_s_by_time = [[0, 8.0]]", "wind_m_s_by_time = [[0, 8.0], [0, 9.0]]",
                       R"(s\.toml:\d+: aero\.wind_m_s_by_time: entry 2: the first numbers must rise strictly)"},
         ScenarioError{"event_without_trigger", "generator_rpm_above = 1400.0", "",
@@ -119,6 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
                      R"(/nonexistent/s\.toml: cannot open the file)"},
         CommandError{"end_override_before_start", {"simulate", GENERATOR_PATH, example("startup.toml"), "--end", "-5"}, "",
                      R"(--step/--end: the end time must lie after the start time)"},
+        CommandError{"end_override_infinite", {"simulate", GENERATOR_PATH, example("startup.toml"), "--end", "inf"}, "",
+                     R"(--step/--end: the end time must be a finite number of seconds that a 32-bit float can hold)"},
+        CommandError{"calls_file_is_a_directory", {"replay", GENERATOR_PATH, EXAMPLES_DIR}, "",
+                     R"(examples: is a directory, not a calls file)"},
+        CommandError{"scenario_is_a_directory", {"simulate", GENERATOR_PATH, EXAMPLES_DIR}, "",
+                     R"(examples: is a directory, not a TOML file)"},
+        CommandError{"parameters_are_a_directory", {"check", EXAMPLES_DIR}, "", R"(examples: is a directory, not a TOML file)"},
+        // A bad first field on the first row made the row pass for a header and vanish.
+        CommandError{"first_row_out_of_float_range", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT"},
+                     "1e39" + reference_row.substr(reference_row.find(',')),
+                     R"(calls\.csv:1: channel 1: '1e39' is out of the range of a 32-bit float)"},
+        CommandError{"softstart_log_is_the_csv", {"replay", GENERATOR_PATH, "CALLS", "-o", "OUT", "--softstart-log", "OUT"},
+                     reference_row, R"(out\.csv: is also the soft-start log)"},
         CommandError{"unknown_option", {"simulate", GENERATOR_PATH, example("startup.toml"), "--plto", "x.png"}, "",
                      R"(--plto)"}),
     [](const auto &info) { return std::string(info.param.name); });

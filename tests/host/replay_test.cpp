@@ -126,4 +126,50 @@ TEST(Replay, CsvOnStandardOutputCarriesNoSoftStartLines)
     EXPECT_NE(r.err.find("2 soft-start lines"), std::string::npos) << r.err;
 }
 
+// Started with standard output closed, the soft-start log was handed
+// descriptor 1 and the stand-in for standard output with it: the CSV for
+// standard output went into the log among the library's lines.
+TEST(Replay, StandardOutputClosedKeepsTheSoftStartLogToTheLines)
+{
+    ScratchDir dir;
+    const ReplayCase &c = worked_examples()[1];  // soft start: a line on every call
+    write_file(dir / "calls.csv", call_row(c, c.calls[0]) + call_row(c, c.calls[1]));
+    const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv", "--softstart-log", dir / "lines.log"}, "",
+                                    {1});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(read_file(dir / "lines.log").size(), 50u * 2) << read_file(dir / "lines.log");
+    EXPECT_NE(r.err.find("2 soft-start lines"), std::string::npos) << r.err;
+}
+
+// A spreadsheet's byte order mark before the first row must not make that
+// row, the call that latches the parameters, pass for a header.
+TEST(Replay, ByteOrderMarkBeforeTheFirstCallKeepsTheCall)
+{
+    ScratchDir dir;
+    const ReplayCase &c = worked_examples()[5];  // repeated calls at 0.02: the first call's outputs are its own
+    std::string calls = "\xEF\xBB\xBF";
+    for (const Call &k : c.calls) calls += call_row(c, k);
+    write_file(dir / "calls.csv", calls);
+    const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv", "-o", dir / "out.csv"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = csv_rows(read_file(dir / "out.csv"));
+    ASSERT_EQ(rows.size(), c.calls.size() + 1);
+    for (std::size_t i = 0; i < c.calls.size(); ++i)
+        expect_seven_digits(std::stod(rows[i + 1][4]), c.calls[i].torque, "torque of call " + std::to_string(i + 1));
+}
+
+// The lines are counted from what was written: a soft-start log on a device
+// that reads back without end (here /dev/zero) once kept genhost counting
+// for ever.
+TEST(Replay, SoftStartLogOnADeviceEnds)
+{
+    ScratchDir dir;
+    const ReplayCase &c = worked_examples()[1];
+    write_file(dir / "calls.csv", call_row(c, c.calls[0]) + call_row(c, c.calls[1]));
+    const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv", "-o", dir / "out.csv",
+                                     "--softstart-log", "/dev/zero"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(csv_rows(read_file(dir / "out.csv")).size(), 3u);
+}
+
 } // namespace
