@@ -5,7 +5,7 @@
 
 #include "generator_slip.h"
 
-std::int32_t ROUND_SWITCH(float VALUE)
+std::int32_t ROUND_SWITCH_ANY(float VALUE)
 {
     if (std::fabs(VALUE) < 2147483648.0F) {
         // Truncation is exact and ignores the rounding mode. A whole number,

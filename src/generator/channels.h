@@ -3,6 +3,7 @@
 #ifndef GENERATOR_CHANNELS_H
 #define GENERATOR_CHANNELS_H
 
+#include <cmath>
 #include <cstdint>
 
 struct TCHANNELS {
@@ -29,7 +30,20 @@ struct TCHANNELS {
 // Rounds a switch channel to the nearest integer, halves to even, through a
 // 64-bit integer of which the low 32 bits are kept. NaN, infinities and
 // magnitudes of 2^63 or more give 0. Independent of the rounding mode.
-std::int32_t ROUND_SWITCH(float VALUE);
+std::int32_t ROUND_SWITCH_ANY(float VALUE);
+
+// The same, with the case a switch nearly always holds, a whole number that
+// fits 32 bits, decided in line; everything else goes to ROUND_SWITCH_ANY.
+inline std::int32_t ROUND_SWITCH(float VALUE)
+{
+    if (std::fabs(VALUE) < 2147483648.0F) {
+        const auto WHOLE = static_cast<std::int32_t>(VALUE);
+        if (static_cast<float>(WHOLE) == VALUE) {
+            return WHOLE;
+        }
+    }
+    return ROUND_SWITCH_ANY(VALUE);
+}
 
 // Reads the every-call channels always and the parameter channels only when
 // PARAMETERS is true (the first call). The azimuth channel is not read.
