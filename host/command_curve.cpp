@@ -32,11 +32,13 @@ std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParame
     const double lowest = r.synchronous_speed_rad_s * (1.0 - reach), highest = r.synchronous_speed_rad_s * (1.0 + reach);
     const double window_end = h + std::max(0.0, r.softstart_time_s) + h;
     const double last_time = window_end + static_cast<double>(points) * settle_steps * h;
-    if (!(last_time <= static_cast<double>(FLT_MAX)))
+    if (!(last_time <= static_cast<double>(FLT_MAX))) {
         refuse_lag("too long: settling every point would take the time past the range of the 32-bit time channel");
+    }
     const float end = static_cast<float>(last_time);
-    if (h < 4.0 * static_cast<double>(std::nextafter(end, INFINITY) - end))
+    if (h < 4.0 * static_cast<double>(std::nextafter(end, INFINITY) - end)) {
         refuse_lag("too short to settle the lag on a 32-bit time channel over the whole curve");
+    }
 
     const Switches on{true, false};
     model.evaluate(h, r.synchronous_speed_rad_s * (1.0 + 1e-6) / r.gearbox_ratio, on);
@@ -47,8 +49,9 @@ std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParame
         ModelOutputs out{}, previous{};
         for (int k = 0; k < settle_steps; ++k) {
             out = model.evaluate(window_end + static_cast<double>(step++) * h, speed / r.gearbox_ratio, on);
-            if (k > 0 && out.shaft_torque_nm == previous.shaft_torque_nm && out.electrical_power_kw == previous.electrical_power_kw)
+            if (k > 0 && out.shaft_torque_nm == previous.shaft_torque_nm && out.electrical_power_kw == previous.electrical_power_kw) {
                 break;
+            }
             previous = out;
         }
         const double slip = (speed - r.synchronous_speed_rad_s) / r.synchronous_speed_rad_s;
@@ -61,12 +64,20 @@ std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParame
 
 int run_curve(const CurveOptions &options)
 {
-    if (options.points < 3) throw InputError("--points: at least 3 points");
+    if (options.points < 3) {
+        throw InputError("--points: at least 3 points");
+    }
     const GeneratorParameters parameters = load_parameter_file(options.parameters);
     const std::vector<Finding> findings = check_parameters(parameters);
-    for (const Finding &f : findings) std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
-    if (has_errors(findings)) throw InputError(options.parameters + ": the generator parameters have errors (see above)");
-    if (!options.plot.empty()) gnuplot_quoted(options.plot);
+    for (const Finding &f : findings) {
+        std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
+    }
+    if (has_errors(findings)) {
+        throw InputError(options.parameters + ": the generator parameters have errors (see above)");
+    }
+    if (!options.plot.empty()) {
+        gnuplot_quoted(options.plot);
+    }
     const GeneratorRatings ratings = derive_ratings(parameters);
 
     GeneratorLibrary library(options.library);
@@ -88,7 +99,9 @@ int run_curve(const CurveOptions &options)
         const PlotResult result = run_gnuplot(curve_plot_script(options.plot, options.parameters, curve, ratings));
         if (result.outcome != PlotOutcome::Written) {
             std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
-            if (result.outcome == PlotOutcome::Failed) return EXIT_FINDINGS;
+            if (result.outcome == PlotOutcome::Failed) {
+                return EXIT_FINDINGS;
+            }
         }
     }
     return EXIT_OK;

@@ -52,9 +52,15 @@ int main(int argc, char **argv)
     }
 
     try {
-        if (*replay_cmd) return run_replay(replay);
-        if (*simulate_cmd) return run_simulate(simulate);
-        if (*curve_cmd) return run_curve(curve);
+        if (*replay_cmd) {
+            return run_replay(replay);
+        }
+        if (*simulate_cmd) {
+            return run_simulate(simulate);
+        }
+        if (*curve_cmd) {
+            return run_curve(curve);
+        }
         return run_check(check);
     } catch (const InputError &error) {
         std::fprintf(stderr, "genhost: %s\n", error.what());

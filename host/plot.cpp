@@ -19,10 +19,13 @@ std::string gnuplot_quoted(const std::string &path)
 {
     std::string quoted = "'";
     for (char c : path) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
             throw_input_error(path, 0, "", "a file name with control characters cannot be handed to gnuplot");
+        }
         quoted += c;
-        if (c == '\'') quoted += '\'';
+        if (c == '\'') {
+            quoted += '\'';
+        }
     }
     return quoted + "'";
 }
@@ -30,8 +33,11 @@ std::string gnuplot_quoted(const std::string &path)
 std::string gnuplot_title(const std::string &text)
 {
     std::string printable = text;
-    for (char &c : printable)
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    for (char &c : printable) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            c = '?';
+        }
+    }
     return gnuplot_quoted(printable);
 }
 
@@ -39,14 +45,20 @@ std::string gnuplot_title(const std::string &text)
 PlotResult run_gnuplot(const std::string &script)
 {
     int pipe_fds[2];
-    if (pipe(pipe_fds) != 0) return {PlotOutcome::Failed, std::string("pipe: ") + std::strerror(errno)};
+    if (pipe(pipe_fds) != 0) {
+        return {PlotOutcome::Failed, std::string("pipe: ") + std::strerror(errno)};
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     // With the host's standard input closed the read end may itself be
     // descriptor 0, which must then stay open in the child.
-    if (pipe_fds[0] != 0) posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+    if (pipe_fds[0] != 0) {
+        posix_spawn_file_actions_adddup2(&actions, pipe_fds[0], 0);
+    }
     posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-    if (pipe_fds[0] != 0) posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    if (pipe_fds[0] != 0) {
+        posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    }
     char program[] = "gnuplot";
     char *argv[] = {program, nullptr};
     pid_t child = 0;
@@ -55,7 +67,9 @@ PlotResult run_gnuplot(const std::string &script)
     close(pipe_fds[0]);
     if (spawned != 0) {
         close(pipe_fds[1]);
-        if (spawned == ENOENT) return {PlotOutcome::GnuplotMissing, "gnuplot is not installed (package gnuplot-nox)"};
+        if (spawned == ENOENT) {
+            return {PlotOutcome::GnuplotMissing, "gnuplot is not installed (package gnuplot-nox)"};
+        }
         return {PlotOutcome::Failed, std::string("cannot start gnuplot: ") + std::strerror(spawned)};
     }
     // gnuplot quitting early must not kill the host through SIGPIPE.
@@ -63,8 +77,12 @@ PlotResult run_gnuplot(const std::string &script)
     std::size_t done = 0;
     while (done < script.size()) {
         const ssize_t n = write(pipe_fds[1], script.data() + done, script.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
         done += static_cast<std::size_t>(n);
     }
     close(pipe_fds[1]);
@@ -72,10 +90,12 @@ PlotResult run_gnuplot(const std::string &script)
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 127)
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127) {
         return {PlotOutcome::GnuplotMissing, "gnuplot is not installed (package gnuplot-nox)"};
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || done < script.size())
+    }
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || done < script.size()) {
         return {PlotOutcome::Failed, "gnuplot failed; see its messages above"};
+    }
     return {PlotOutcome::Written, ""};
 }
 #else

@@ -4,9 +4,15 @@
 
 void RunSummary::extend(Intervals &intervals, bool on, double t, bool was_on)
 {
-    if (on && !was_on) intervals.emplace_back(t, t);
-    if (on) intervals.back().second = t;
-    if (!on && was_on) intervals.back().second = t;  // it lasted until this step
+    if (on && !was_on) {
+        intervals.emplace_back(t, t);
+    }
+    if (on) {
+        intervals.back().second = t;
+    }
+    if (!on && was_on) {
+        intervals.back().second = t;  // it lasted until this step
+    }
 }
 
 void RunSummary::take(const Sample &s)
@@ -25,14 +31,16 @@ void RunSummary::take(const Sample &s)
         lowest_rotor_speed = s.state.rotor_speed_rad_s;
         lowest_rotor_speed_time_s = s.time_s;
     }
-    if (!fresh)  // trapezoid between accepted steps, kW s -> kWh
+    if (!fresh) {  // trapezoid between accepted steps, kW s -> kWh
         electrical_energy_kwh += 0.5 * (last_.outputs.electrical_power_kw + s.outputs.electrical_power_kw) * step_s_ / 3600.0;
+    }
     if (s.switches.brake_on && (fresh || !last_.switches.brake_on)) {
         last_brake_on_s = s.time_s;
         rest_time_s = -1.0;
     }
-    if (s.switches.brake_on && rest_time_s < 0.0 && std::fabs(s.state.rotor_speed_rad_s) < REST_SPEED_RAD_S)
+    if (s.switches.brake_on && rest_time_s < 0.0 && std::fabs(s.state.rotor_speed_rad_s) < REST_SPEED_RAD_S) {
         rest_time_s = s.time_s;
+    }
     last_ = s;
     first_ = false;
 }
@@ -58,16 +66,20 @@ void print_summary(std::FILE *out, const RunSummary &summary, const SummaryConte
     std::fprintf(out, "integrator:          %s, step %g s, %g s to %g s, %lld steps, %lld library calls\n",
                  integrator_name(s.time.method), s.time.step_s, s.time.start_s, end.time_s, end.step,
                  c.model.calls());
-    for (const FiredEvent &e : c.record.events)
+    for (const FiredEvent &e : c.record.events) {
         std::fprintf(out, "event:               %.6f s  %s  (line %ld)\n", e.time_s, e.action.c_str(), e.line);
-    if (c.model.cut_ins().empty()) std::fprintf(out, "cut-in:              none\n");
+    }
+    if (c.model.cut_ins().empty()) {
+        std::fprintf(out, "cut-in:              none\n");
+    }
     for (const CutIn &cut : c.model.cut_ins()) {
         std::fprintf(out, "cut-in:              %.6f s\n", static_cast<double>(cut.time_s));
-        if (cut.window_calls > 0)
+        if (cut.window_calls > 0) {
             std::fprintf(out, "soft-start window:   %.6f s to %.6f s, %ld calls\n", static_cast<double>(cut.time_s),
                          static_cast<double>(cut.last_window_call_s), cut.window_calls);
-        else
+        } else {
             std::fprintf(out, "soft-start window:   none\n");
+        }
     }
     std::fprintf(out, "soft-start lines:    %ld written by the library, %ld calls inside windows%s\n", c.softstart_lines,
                  c.model.window_calls(), c.softstart_lines == c.model.window_calls() ? "" : "  (MISMATCH)");
@@ -82,11 +94,12 @@ void print_summary(std::FILE *out, const RunSummary &summary, const SummaryConte
     std::fprintf(out, "lowest rotor speed:  %.9g rad/s at %.6f s\n", summary.lowest_rotor_speed,
                  summary.lowest_rotor_speed_time_s);
     if (summary.last_brake_on_s >= 0.0) {
-        if (summary.rest_time_s >= 0.0)
+        if (summary.rest_time_s >= 0.0) {
             std::fprintf(out, "at rest:             %.6f s (below %g rad/s), %.6f s after the brake came on\n",
                          summary.rest_time_s, REST_SPEED_RAD_S, summary.rest_time_s - summary.last_brake_on_s);
-        else
+        } else {
             std::fprintf(out, "at rest:             not reached (brake on since %.6f s)\n", summary.last_brake_on_s);
+        }
     }
     const DrivetrainState &y = end.state;
     const double stored = c.record.kinetic_energy_end - c.record.kinetic_energy_start;
@@ -95,7 +108,13 @@ void print_summary(std::FILE *out, const RunSummary &summary, const SummaryConte
     std::fprintf(out, "energy balance:      aerodynamic %.9g J + generator and brake %.9g J - shaft damping %.9g J "
                  "- stored %.9g J = %.3g J (%.3g of the largest)\n",
                  y.aero_energy, y.library_work, y.damping_energy, stored, residual, scale > 0 ? residual / scale : 0.0);
-    if (!c.csv_path.empty()) std::fprintf(out, "csv:                 %s\n", c.csv_path.c_str());
-    if (!c.plot_path.empty()) std::fprintf(out, "plot:                %s\n", c.plot_path.c_str());
-    if (!c.softstart_log_path.empty()) std::fprintf(out, "soft-start log:      %s\n", c.softstart_log_path.c_str());
+    if (!c.csv_path.empty()) {
+        std::fprintf(out, "csv:                 %s\n", c.csv_path.c_str());
+    }
+    if (!c.plot_path.empty()) {
+        std::fprintf(out, "plot:                %s\n", c.plot_path.c_str());
+    }
+    if (!c.softstart_log_path.empty()) {
+        std::fprintf(out, "soft-start log:      %s\n", c.softstart_log_path.c_str());
+    }
 }

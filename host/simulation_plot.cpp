@@ -11,7 +11,9 @@ PlotSamples::PlotSamples(long long steps, double gearbox_ratio)
 
 void PlotSamples::take(const Sample &s)
 {
-    if (s.step % stride_ != 0) return;
+    if (s.step % stride_ != 0) {
+        return;
+    }
     char line[256];
     std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g\n", s.time_s,
                   generator_speed_rpm(s.state.shaft_speed_rad_s, ratio_), s.state.rotor_speed_rad_s / RPM_TO_RAD_S,
