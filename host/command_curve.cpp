@@ -70,7 +70,7 @@ int run_curve(const CurveOptions &options)
     const GeneratorParameters parameters = load_parameter_file(options.parameters);
     const std::vector<Finding> findings = check_parameters(parameters);
     for (const Finding &f : findings) {
-        std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
+        (void)std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
     }
     if (has_errors(findings)) {
         throw InputError(options.parameters + ": the generator parameters have errors (see above)");
@@ -98,7 +98,7 @@ int run_curve(const CurveOptions &options)
     if (!options.plot.empty()) {
         const PlotResult result = run_gnuplot(curve_plot_script(options.plot, options.parameters, curve, ratings));
         if (result.outcome != PlotOutcome::Written) {
-            std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
+            (void)std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
             if (result.outcome == PlotOutcome::Failed) {
                 return EXIT_FINDINGS;
             }

@@ -65,7 +65,7 @@ void judge_parameters(const GeneratorParameters &parameters)
 {
     const std::vector<Finding> findings = check_parameters(parameters);
     for (const Finding &f : findings) {
-        std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
+        (void)std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
     }
     if (has_errors(findings)) {
         throw InputError(parameters.file + ": the generator parameters have errors (see above); run `genhost check`");
@@ -122,7 +122,7 @@ int run_simulate(const SimulateOptions &options)
         if (result.outcome == PlotOutcome::Written) {
             plot_written = options.plot;
         } else {
-            std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
+            (void)std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
         }
         if (result.outcome == PlotOutcome::Failed) {
             status = EXIT_FINDINGS;

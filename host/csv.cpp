@@ -43,13 +43,14 @@ CsvWriter::CsvWriter(const std::string &path, int stdout_fd) : path_(path == "-"
     if (file_ == nullptr) {
         throw_input_error(path_, 0, "", std::string("cannot write the CSV: ") + std::strerror(errno));
     }
-    std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
+    // Without the larger buffer the stream still works, only slower.
+    (void)std::setvbuf(file_, buffer_.data(), _IOFBF, buffer_.size());
 }
 
 CsvWriter::~CsvWriter()
 {
     if (file_) {
-        std::fclose(file_);
+        (void)std::fclose(file_);  // only when close() was not reached: an error is already on its way
     }
 }
 
@@ -61,12 +62,13 @@ void CsvWriter::header(const std::vector<std::string> &names)
     end_row();
 }
 
+// A failed write sets the stream's error flag, which close() reports.
 void CsvWriter::field(const char *text, std::size_t length)
 {
     if (row_started_) {
-        std::fputc(',', file_);
+        (void)std::fputc(',', file_);
     }
-    std::fwrite(text, 1, length, file_);
+    (void)std::fwrite(text, 1, length, file_);
     row_started_ = true;
 }
 
@@ -96,7 +98,7 @@ CsvWriter &CsvWriter::operator<<(int value)
 
 void CsvWriter::end_row()
 {
-    std::fputc('\n', file_);
+    (void)std::fputc('\n', file_);  // checked in close(), as in field()
     row_started_ = false;
 }
 

@@ -63,7 +63,7 @@ int main(int argc, char **argv)
         }
         return run_check(check);
     } catch (const InputError &error) {
-        std::fprintf(stderr, "genhost: %s\n", error.what());
+        (void)std::fprintf(stderr, "genhost: %s\n", error.what());
         return EXIT_BAD_INPUT;
     }
 }

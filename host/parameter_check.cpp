@@ -14,8 +14,8 @@ std::string number_text(double value) { return shortest(static_cast<float>(value
 
 std::string rounded_text(double value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.4g", value);
+    char buffer[64];  // one number always fits
+    (void)std::snprintf(buffer, sizeof buffer, "%.4g", value);
     return buffer;
 }
 

@@ -86,7 +86,7 @@ PlotResult run_gnuplot(const std::string &script)
         done += static_cast<std::size_t>(n);
     }
     close(pipe_fds[1]);
-    std::signal(SIGPIPE, previous);
+    (void)std::signal(SIGPIPE, previous);  // back as it was
     int status = 0;
     while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
     }

@@ -237,9 +237,9 @@ std::optional<std::string> time_grid_problem(const TimeGrid &g)
     const float end = static_cast<float>(g.end_s);
     const double spacing = static_cast<double>(std::nextafter(end, INFINITY) - end);
     if (sub_step < 4.0 * spacing) {
-        char text[200];
-        std::snprintf(text, sizeof text, "too short for a 32-bit time channel: calls %g s apart come within four float "
-                      "spacings (%g s) of each other at the end time", sub_step, spacing);
+        char text[200];  // the sentence with its two numbers always fits
+        (void)std::snprintf(text, sizeof text, "too short for a 32-bit time channel: calls %g s apart come within four float "
+                            "spacings (%g s) of each other at the end time", sub_step, spacing);
         return std::string(text);
     }
     return std::nullopt;

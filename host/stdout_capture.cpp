@@ -41,7 +41,7 @@ int open_side_file(const std::string &path)
         throw_input_error("temporary file", 0, "", std::strerror(errno));
     }
     const int fd = dup(fileno(scratch));
-    std::fclose(scratch);  // the duplicate keeps the unlinked file alive
+    (void)std::fclose(scratch);  // the duplicate keeps the unlinked file alive
     return fd;
 }
 
@@ -67,7 +67,7 @@ int above_standard_descriptors(int fd) { return fd; }
 StdoutCapture::StdoutCapture(const std::string &side_path)
     : side_fd_(above_standard_descriptors(open_side_file(side_path)))
 {
-    std::fflush(stdout);  // nothing of the host's may be left to land in the side file
+    (void)std::fflush(stdout);  // nothing of the host's may be left to land in the side file
     saved_stdout_ = dup(1);
     stdout_closed_ = saved_stdout_ < 0;
     if (stdout_closed_) {
