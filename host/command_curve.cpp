@@ -29,7 +29,8 @@ std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParame
     const double h = r.torque_lag_s / 20.0;
     const int settle_steps = 800;  // 40 time constants: the lag's error is below a 32-bit float's
     const double reach = 1.5 * std::max(1.0, std::max(r.pullout_torque_pu, r.softstart_torque_pu)) * r.rated_slip;
-    const double lowest = r.synchronous_speed_rad_s * (1.0 - reach), highest = r.synchronous_speed_rad_s * (1.0 + reach);
+    const double lowest = r.synchronous_speed_rad_s * (1.0 - reach);
+    const double highest = r.synchronous_speed_rad_s * (1.0 + reach);
     const double window_end = h + std::max(0.0, r.softstart_time_s) + h;
     const double last_time = window_end + static_cast<double>(points) * settle_steps * h;
     if (!(last_time <= static_cast<double>(FLT_MAX))) {
@@ -46,7 +47,8 @@ std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParame
     std::vector<CurvePoint> curve;
     for (int i = 0; i < points; ++i) {
         const double speed = lowest + (highest - lowest) * i / (points - 1);
-        ModelOutputs out{}, previous{};
+        ModelOutputs out{};
+        ModelOutputs previous{};
         for (int k = 0; k < settle_steps; ++k) {
             out = model.evaluate(window_end + static_cast<double>(step++) * h, speed / r.gearbox_ratio, on);
             if (k > 0 && out.shaft_torque_nm == previous.shaft_torque_nm && out.electrical_power_kw == previous.electrical_power_kw) {

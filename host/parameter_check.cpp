@@ -55,8 +55,12 @@ void check_negative_limit(Judge &judge, int channel, const char *what)
 // of the two limits, in units of rated slip, on both sides of synchronous.
 void check_loss_curve(Judge &judge)
 {
-    const double p1 = judge(GENERATOR_IN_P_LOSS_1), p2 = judge(GENERATOR_IN_P_LOSS_2), p3 = judge(GENERATOR_IN_P_LOSS_3);
-    const double c = p1, a = -4.0 * p2 + 2.0 * p3, b = p3 - a - c;
+    const double p1 = judge(GENERATOR_IN_P_LOSS_1);
+    const double p2 = judge(GENERATOR_IN_P_LOSS_2);
+    const double p3 = judge(GENERATOR_IN_P_LOSS_3);
+    const double c = p1;
+    const double a = -4.0 * p2 + 2.0 * p3;
+    const double b = p3 - a - c;
     const double reach = std::max(judge(GENERATOR_IN_M_KIP), judge(GENERATOR_IN_M_SOFTSTART));
     if (!(reach >= 0.0)) {
         return;

@@ -61,7 +61,8 @@ Drivetrain read_drivetrain(TomlTable t)
     Drivetrain d{};
     d.rotor_inertia_kgm2 = positive(t, "rotor_inertia_kgm2", "kg m^2");
     d.generator_inertia_kgm2 = positive(t, "generator_inertia_kgm2", "kg m^2 on the generator side");
-    const bool stiff = t.has("shaft_stiffness_nm_per_rad"), damped = t.has("shaft_damping_nms_per_rad");
+    const bool stiff = t.has("shaft_stiffness_nm_per_rad");
+    const bool damped = t.has("shaft_damping_nms_per_rad");
     if (stiff || damped) {
         TorsionalShaft shaft{};
         shaft.stiffness_nm_per_rad = positive(t, "shaft_stiffness_nm_per_rad", "N m/rad");

@@ -40,7 +40,9 @@ void shade(std::string &script, const Intervals &intervals, const char *colour, 
 std::string simulation_plot_script(const std::string &png_path, const std::string &title, const PlotSamples &samples,
                                    const RunSummary &summary, double synchronous_rpm)
 {
-    const char *on_colour = "#7fc97f", *soft_colour = "#fdae61", *brake_colour = "#e7298a";
+    const char *on_colour = "#7fc97f";
+    const char *soft_colour = "#fdae61";
+    const char *brake_colour = "#e7298a";
     std::string script;
     script += "set terminal pngcairo noenhanced size 1200,1000 font ',11'\n";
     script += "set output " + gnuplot_quoted(png_path) + "\n";

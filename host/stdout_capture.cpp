@@ -104,7 +104,8 @@ StdoutCapture::~StdoutCapture()
 void StdoutCapture::refuse_side_file(int fd, const std::string &path) const
 {
 #ifndef _WIN32
-    struct stat side {}, other {};
+    struct stat side {};
+    struct stat other {};
     if (fstat(side_fd_, &side) != 0 || fstat(fd, &other) != 0 || !S_ISREG(side.st_mode)) {
         return;
     }
