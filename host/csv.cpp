@@ -161,7 +161,7 @@ Parsed parse_float(const std::string &text, float &value)
 // field is a data row, to be reported, not passed over as a header.
 bool is_header(const std::vector<std::string> &fields)
 {
-    float ignored = 0.0f;
+    float ignored = 0.0F;
     for (const std::string &field : fields) {
         if (parse_float(field, ignored) != Parsed::NotANumber) {
             return false;
