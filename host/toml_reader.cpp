@@ -101,10 +101,10 @@ const char *type_name(const toml::node &node)
 
 std::optional<double> as_number(const toml::node &node)
 {
-    if (auto f = node.as_floating_point()) {
+    if (const auto *f = node.as_floating_point()) {
         return f->get();
     }
-    if (auto i = node.as_integer()) {
+    if (const auto *i = node.as_integer()) {
         return static_cast<double>(i->get());
     }
     return std::nullopt;
@@ -137,7 +137,7 @@ std::optional<long long> TomlTable::optional_integer(const std::string &key)
     if (node == nullptr) {
         return std::nullopt;
     }
-    if (auto i = node->as_integer()) {
+    if (const auto *i = node->as_integer()) {
         return i->get();
     }
     fail(key, std::string("expected an integer, found ") + type_name(*node));
@@ -146,7 +146,7 @@ std::optional<long long> TomlTable::optional_integer(const std::string &key)
 std::string TomlTable::text(const std::string &key, const std::string &hint)
 {
     const toml::node &node = require(key, hint);
-    if (auto s = node.as_string()) {
+    if (const auto *s = node.as_string()) {
         return s->get();
     }
     fail(key, std::string("expected a string, found ") + type_name(node));
