@@ -49,7 +49,7 @@ CsvWriter::CsvWriter(const std::string &path, int stdout_fd) : path_(path == "-"
 
 CsvWriter::~CsvWriter()
 {
-    if (file_) {
+    if (file_ != nullptr) {
         (void)std::fclose(file_);  // only when close() was not reached: an error is already on its way
     }
 }

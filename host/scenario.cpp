@@ -175,7 +175,7 @@ Event read_event(TomlTable t)
     const char *triggers[] = {"at_s", "generator_rpm_above", "generator_rpm_below"};
     int count = 0;
     for (const char *key : triggers) {
-        count += t.has(key);
+        count += t.has(key) ? 1 : 0;
     }
     if (count != 1) {
         throw_input_error(t.file(), t.line(), t.field("at_s"),

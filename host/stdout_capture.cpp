@@ -149,7 +149,7 @@ long StdoutCapture::line_count() const
             break;
         }
         for (long i = 0; i < static_cast<long>(got); ++i) {
-            lines += buffer[static_cast<std::size_t>(i)] == '\n';
+            lines += buffer[static_cast<std::size_t>(i)] == '\n' ? 1 : 0;
         }
         offset += got;
     }

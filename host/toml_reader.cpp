@@ -34,7 +34,7 @@ long TomlTable::line() const { return static_cast<long>(table_->source().begin.l
 long TomlTable::line_of(const std::string &key) const
 {
     const toml::node *node = table_->get(key);
-    return node ? static_cast<long>(node->source().begin.line) : line();
+    return node != nullptr ? static_cast<long>(node->source().begin.line) : line();
 }
 
 void TomlTable::fail(const std::string &key, const std::string &why) const
