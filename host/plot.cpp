@@ -10,7 +10,9 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
-extern char **environ;
+#ifndef _GNU_SOURCE
+extern char **environ;  // <unistd.h> declares it only with _GNU_SOURCE
+#endif
 #else
 #include <cstdio>
 #endif
