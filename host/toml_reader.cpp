@@ -62,6 +62,11 @@ std::size_t edit_distance(const std::string &a, const std::string &b)
     return row[b.size()];
 }
 
+std::string did_you_mean(const std::string &key, const std::string &why)
+{
+    return "unknown key; did you mean " + key + "? (" + why + ")";
+}
+
 } // namespace
 
 const toml::node &TomlTable::require(const std::string &key, const std::string &hint)
@@ -76,7 +81,7 @@ const toml::node &TomlTable::require(const std::string &key, const std::string &
             const std::string name(present.str());
             if (known_.count(name) == 0 && edit_distance(name, key) <= 3) {
                 throw_input_error(file_, static_cast<long>(present.source().begin.line), field(name),
-                                  "unknown key; did you mean " + key + "? (" + why + ")");
+                                  did_you_mean(key, why));
             }
         }
         throw_input_error(file_, line(), field(key), why);
