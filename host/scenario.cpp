@@ -25,10 +25,10 @@ bool switch_state(TomlTable &t, const std::string &key)
     if (value == "on") {
         return true;
     }
-    if (value == "off") {
-        return false;
+    if (value != "off") {
+        t.fail(key, "expected \"on\" or \"off\", found \"" + value + "\"");
     }
-    t.fail(key, "expected \"on\" or \"off\", found \"" + value + "\"");
+    return false;
 }
 
 std::optional<bool> optional_switch(TomlTable &t, const std::string &key)
@@ -264,7 +264,7 @@ Scenario load_scenario(const std::string &path)
     s.aero = read_aero(root.table("aero"));
     s.time = read_time(root.table("time"));
     s.initial = read_initial(root.table("initial"));
-    for (TomlTable &event : root.optional_table_array("event")) {
+    for (const TomlTable &event : root.optional_table_array("event")) {
         s.events.push_back(read_event(event));
     }
     root.reject_unknown_keys();
