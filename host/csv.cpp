@@ -3,6 +3,7 @@
 #include "generator_slip.h"
 #include "input_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -161,13 +162,10 @@ Parsed parse_float(const std::string &text, float &value)
 // field is a data row, to be reported, not passed over as a header.
 bool is_header(const std::vector<std::string> &fields)
 {
-    float ignored = 0.0F;
-    for (const std::string &field : fields) {
-        if (parse_float(field, ignored) != Parsed::NotANumber) {
-            return false;
-        }
-    }
-    return true;
+    return std::none_of(fields.begin(), fields.end(), [](const std::string &field) {
+        float ignored = 0.0F;
+        return parse_float(field, ignored) != Parsed::NotANumber;
+    });
 }
 
 } // namespace

@@ -145,12 +145,10 @@ std::vector<Finding> check_parameters(const GeneratorParameters &parameters)
 
 std::string describe_finding(const GeneratorParameters &parameters, const Finding &finding)
 {
-    const ParameterChannel *entry = nullptr;
-    for (const auto &candidate : generator_parameter_channels()) {
-        if (candidate.channel == finding.channel) {
-            entry = &candidate;
-        }
-    }
+    const auto &channels = generator_parameter_channels();
+    const ParameterChannel *entry = &*std::find_if(channels.begin(), channels.end(), [&finding](const auto &candidate) {
+        return candidate.channel == finding.channel;
+    });
     const std::string head = std::string(finding.severity == Severity::Error ? "error: " : "warning: ") + entry->key +
                              " (channel " + std::to_string(entry->channel) + ") = " +
                              number_text(parameters.at(finding.channel)) + " " + entry->unit;

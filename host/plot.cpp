@@ -2,6 +2,7 @@
 
 #include "input_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -35,11 +36,9 @@ std::string gnuplot_quoted(const std::string &path)
 std::string gnuplot_title(const std::string &text)
 {
     std::string printable = text;
-    for (char &c : printable) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
-            c = '?';
-        }
-    }
+    std::replace_if(
+        printable.begin(), printable.end(),
+        [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');
     return gnuplot_quoted(printable);
 }
 

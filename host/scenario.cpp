@@ -4,7 +4,9 @@
 #include "input_error.h"
 #include "toml_reader.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 
@@ -173,10 +175,7 @@ Event read_event(TomlTable t)
     Event e{};
     e.line = t.line();
     const char *triggers[] = {"at_s", "generator_rpm_above", "generator_rpm_below"};
-    int count = 0;
-    for (const char *key : triggers) {
-        count += t.has(key) ? 1 : 0;
-    }
+    const auto count = std::count_if(std::begin(triggers), std::end(triggers), [&t](const char *key) { return t.has(key); });
     if (count != 1) {
         throw_input_error(t.file(), t.line(), t.field("at_s"),
                           "each event needs exactly one of at_s, generator_rpm_above, generator_rpm_below");

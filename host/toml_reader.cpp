@@ -228,6 +228,8 @@ std::vector<TomlTable> TomlTable::optional_table_array(const std::string &key)
     }
     std::size_t index = 0;
     for (const toml::node &item : *items) {
+        // The tables are numbered in order, which std::transform does not promise.
+        // cppcheck-suppress useStlAlgorithm
         result.emplace_back(*item.as_table(), file_, field(key) + "[" + std::to_string(++index) + "]");
     }
     return result;
