@@ -5,8 +5,12 @@
 
 double interpolate(const Points &table, double x)
 {
-    if (x <= table.front().first) return table.front().second;
-    if (x >= table.back().first) return table.back().second;
+    if (x <= table.front().first) {
+        return table.front().second;
+    }
+    if (x >= table.back().first) {
+        return table.back().second;
+    }
     const auto upper = std::upper_bound(table.begin(), table.end(), x,
                                         [](double value, const auto &point) { return value < point.first; });
     const auto lower = upper - 1;
@@ -30,7 +34,9 @@ double held_value(const Points &table, double time_s)
 double torque_coefficient(const Points &cp_curve, double tip_speed_ratio)
 {
     const auto &[first_ratio, first_cp] = cp_curve.front().first > 0.0 ? cp_curve.front() : cp_curve[std::min<std::size_t>(1, cp_curve.size() - 1)];
-    if (tip_speed_ratio <= first_ratio) return first_ratio > 0.0 ? first_cp / first_ratio : 0.0;
+    if (tip_speed_ratio <= first_ratio) {
+        return first_ratio > 0.0 ? first_cp / first_ratio : 0.0;
+    }
     return interpolate(cp_curve, tip_speed_ratio) / tip_speed_ratio;
 }
 
@@ -54,7 +60,9 @@ double AeroTorque::operator()(double time_s, double rotor_speed_rad_s) const
     case AeroSettings::Kind::Rotor: break;
     }
     const double wind = wind_speed(time_s);
-    if (wind <= 0.0) return 0.0;
+    if (wind <= 0.0) {
+        return 0.0;
+    }
     const double tip_speed_ratio = std::max(0.0, rotor_speed_rad_s * settings_.radius_m / wind);
     return torque_factor_ * wind * wind * torque_coefficient(settings_.cp_curve, tip_speed_ratio);
 }

@@ -9,7 +9,8 @@ int run_check(const CheckOptions &options)
 {
     const GeneratorParameters parameters = load_parameter_file(options.parameters);
     const std::vector<Finding> findings = check_parameters(parameters);
-    long errors = 0, warnings = 0;
+    long errors = 0;
+    long warnings = 0;
     for (const Finding &f : findings) {
         std::printf("%s\n", describe_finding(parameters, f).c_str());
         (f.severity == Severity::Error ? errors : warnings) += 1;

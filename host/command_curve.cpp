@@ -29,14 +29,17 @@ std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParame
     const double h = r.torque_lag_s / 20.0;
     const int settle_steps = 800;  // 40 time constants: the lag's error is below a 32-bit float's
     const double reach = 1.5 * std::max(1.0, std::max(r.pullout_torque_pu, r.softstart_torque_pu)) * r.rated_slip;
-    const double lowest = r.synchronous_speed_rad_s * (1.0 - reach), highest = r.synchronous_speed_rad_s * (1.0 + reach);
+    const double lowest = r.synchronous_speed_rad_s * (1.0 - reach);
+    const double highest = r.synchronous_speed_rad_s * (1.0 + reach);
     const double window_end = h + std::max(0.0, r.softstart_time_s) + h;
     const double last_time = window_end + static_cast<double>(points) * settle_steps * h;
-    if (!(last_time <= static_cast<double>(FLT_MAX)))
+    if (!(last_time <= static_cast<double>(FLT_MAX))) {
         refuse_lag("too long: settling every point would take the time past the range of the 32-bit time channel");
+    }
     const float end = static_cast<float>(last_time);
-    if (h < 4.0 * static_cast<double>(std::nextafter(end, INFINITY) - end))
+    if (h < 4.0 * static_cast<double>(std::nextafter(end, INFINITY) - end)) {
         refuse_lag("too short to settle the lag on a 32-bit time channel over the whole curve");
+    }
 
     const Switches on{true, false};
     model.evaluate(h, r.synchronous_speed_rad_s * (1.0 + 1e-6) / r.gearbox_ratio, on);
@@ -44,11 +47,13 @@ std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParame
     std::vector<CurvePoint> curve;
     for (int i = 0; i < points; ++i) {
         const double speed = lowest + (highest - lowest) * i / (points - 1);
-        ModelOutputs out{}, previous{};
+        ModelOutputs out{};
+        ModelOutputs previous{};
         for (int k = 0; k < settle_steps; ++k) {
             out = model.evaluate(window_end + static_cast<double>(step++) * h, speed / r.gearbox_ratio, on);
-            if (k > 0 && out.shaft_torque_nm == previous.shaft_torque_nm && out.electrical_power_kw == previous.electrical_power_kw)
+            if (k > 0 && out.shaft_torque_nm == previous.shaft_torque_nm && out.electrical_power_kw == previous.electrical_power_kw) {
                 break;
+            }
             previous = out;
         }
         const double slip = (speed - r.synchronous_speed_rad_s) / r.synchronous_speed_rad_s;
@@ -61,12 +66,20 @@ std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParame
 
 int run_curve(const CurveOptions &options)
 {
-    if (options.points < 3) throw InputError("--points: at least 3 points");
+    if (options.points < 3) {
+        throw InputError("--points: at least 3 points");
+    }
     const GeneratorParameters parameters = load_parameter_file(options.parameters);
     const std::vector<Finding> findings = check_parameters(parameters);
-    for (const Finding &f : findings) std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
-    if (has_errors(findings)) throw InputError(options.parameters + ": the generator parameters have errors (see above)");
-    if (!options.plot.empty()) gnuplot_quoted(options.plot);
+    for (const Finding &f : findings) {
+        (void)std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
+    }
+    if (has_errors(findings)) {
+        throw InputError(options.parameters + ": the generator parameters have errors (see above)");
+    }
+    if (!options.plot.empty()) {
+        gnuplot_quoted(options.plot);
+    }
     const GeneratorRatings ratings = derive_ratings(parameters);
 
     GeneratorLibrary library(options.library);
@@ -87,8 +100,10 @@ int run_curve(const CurveOptions &options)
     if (!options.plot.empty()) {
         const PlotResult result = run_gnuplot(curve_plot_script(options.plot, options.parameters, curve, ratings));
         if (result.outcome != PlotOutcome::Written) {
-            std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
-            if (result.outcome == PlotOutcome::Failed) return EXIT_FINDINGS;
+            (void)std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
+            if (result.outcome == PlotOutcome::Failed) {
+                return EXIT_FINDINGS;
+            }
         }
     }
     return EXIT_OK;

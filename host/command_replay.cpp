@@ -30,7 +30,7 @@ int run_replay(const ReplayOptions &options)
         csv.close();
         lines = capture.line_count();
     }
-    std::fprintf(stderr, "replay: %zu calls, %ld soft-start lines%s%s\n", rows.size(), lines,
-                 log_path.empty() ? "" : " in ", log_path.c_str());
+    (void)std::fprintf(stderr, "replay: %zu calls, %ld soft-start lines%s%s\n", rows.size(), lines,
+                       log_path.empty() ? "" : " in ", log_path.c_str());
     return 0;
 }

@@ -26,7 +26,9 @@ public:
     }
     void take(const Sample &s) override
     {
-        if (s.step % every_ != 0) return;
+        if (s.step % every_ != 0) {
+            return;
+        }
         csv_ << static_cast<float>(s.time_s) << s.state.rotor_speed_rad_s << static_cast<float>(s.state.shaft_speed_rad_s)
              << generator_speed_rpm(s.state.shaft_speed_rad_s, ratio_) << int(s.switches.generator_on)
              << int(s.switches.brake_on) << int(s.connected) << int(s.softstart_window) << s.aero_torque_nm
@@ -42,21 +44,32 @@ private:
 
 void apply_overrides(Scenario &scenario, const SimulateOptions &options)
 {
-    if (options.step_s) scenario.time.step_s = *options.step_s;
-    if (options.end_s) scenario.time.end_s = *options.end_s;
-    if (options.output_every) scenario.time.output_every = *options.output_every;
-    if (options.step_s || options.end_s)
-        if (const auto problem = time_grid_problem(scenario.time))
+    if (options.step_s) {
+        scenario.time.step_s = *options.step_s;
+    }
+    if (options.end_s) {
+        scenario.time.end_s = *options.end_s;
+    }
+    if (options.output_every) {
+        scenario.time.output_every = *options.output_every;
+    }
+    if (options.step_s || options.end_s) {
+        if (const auto problem = time_grid_problem(scenario.time)) {
             throw InputError("--step/--end: " + *problem);
+        }
+    }
 }
 
 // Errors stop the run; warnings are shown and the run goes on.
 void judge_parameters(const GeneratorParameters &parameters)
 {
     const std::vector<Finding> findings = check_parameters(parameters);
-    for (const Finding &f : findings) std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
-    if (has_errors(findings))
+    for (const Finding &f : findings) {
+        (void)std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
+    }
+    if (has_errors(findings)) {
         throw InputError(parameters.file + ": the generator parameters have errors (see above); run `genhost check`");
+    }
 }
 
 } // namespace
@@ -66,7 +79,9 @@ int run_simulate(const SimulateOptions &options)
     Scenario scenario = load_scenario(options.scenario);
     apply_overrides(scenario, options);
     judge_parameters(scenario.generator);
-    if (!options.plot.empty()) gnuplot_quoted(options.plot);  // refuse an unusable name before the run
+    if (!options.plot.empty()) {
+        gnuplot_quoted(options.plot);  // refuse an unusable name before the run
+    }
     GeneratorLibrary library(options.library);
     GeneratorModel model(library, scenario.generator);
     const GeneratorRatings ratings = derive_ratings(scenario.generator);
@@ -87,9 +102,13 @@ int run_simulate(const SimulateOptions &options)
             csv_samples = std::make_unique<CsvSamples>(*csv, scenario.time.output_every, ratings.gearbox_ratio);
             sinks.push_back(csv_samples.get());
         }
-        if (!options.plot.empty()) sinks.push_back(&plot_samples);
+        if (!options.plot.empty()) {
+            sinks.push_back(&plot_samples);
+        }
         record = run_drivetrain(scenario, model, sinks);
-        if (csv) csv->close();
+        if (csv) {
+            csv->close();
+        }
         lines = capture.line_count();
     }
 
@@ -100,9 +119,14 @@ int run_simulate(const SimulateOptions &options)
         const PlotResult result = run_gnuplot(simulation_plot_script(
             options.plot, "genhost simulate " + scenario.file, plot_samples, summary,
             ratings.synchronous_speed_rad_s / RPM_TO_RAD_S));
-        if (result.outcome == PlotOutcome::Written) plot_written = options.plot;
-        else std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
-        if (result.outcome == PlotOutcome::Failed) status = EXIT_FINDINGS;
+        if (result.outcome == PlotOutcome::Written) {
+            plot_written = options.plot;
+        } else {
+            (void)std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
+        }
+        if (result.outcome == PlotOutcome::Failed) {
+            status = EXIT_FINDINGS;
+        }
     }
     const std::string csv_shown = options.output == "-" ? "standard output" : options.output;
     print_summary(report, summary, {scenario, model, record, lines, csv_shown, plot_written, log_path});

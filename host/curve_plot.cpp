@@ -8,11 +8,11 @@ namespace {
 
 void mark(std::string &script, double rpm, const char *label)
 {
-    char line[256];
-    std::snprintf(line, sizeof line,
-                  "set arrow from %.9g, graph 0 to %.9g, graph 1 nohead dt 2 lc rgb '#555555'\n"
-                  "set label '%s' at %.9g, graph 0.97 rotate by 90 right offset -0.8,0 tc rgb '#333333'\n",
-                  rpm, rpm, label, rpm);
+    char line[256];  // the longest line, with the longest label, fits
+    (void)std::snprintf(line, sizeof line,
+                        "set arrow from %.9g, graph 0 to %.9g, graph 1 nohead dt 2 lc rgb '#555555'\n"
+                        "set label '%s' at %.9g, graph 0.97 rotate by 90 right offset -0.8,0 tc rgb '#333333'\n",
+                        rpm, rpm, label, rpm);
     script += line;
 }
 
@@ -23,11 +23,11 @@ std::string curve_plot_script(const std::string &png_path, const std::string &ti
 {
     std::string script = "set terminal pngcairo noenhanced size 1100,700 font ',11'\n";
     script += "set output " + gnuplot_quoted(png_path) + "\n$curve << EOD\n";
-    char line[256];
+    char line[256];  // three numbers always fit
     for (const CurvePoint &p : curve) {
-        std::snprintf(line, sizeof line, "%.9g %.9g %.9g\n", p.generator_rpm,
-                      -static_cast<double>(p.outputs.shaft_torque_nm) / r.gearbox_ratio / 1000.0,
-                      static_cast<double>(p.outputs.electrical_power_kw));
+        (void)std::snprintf(line, sizeof line, "%.9g %.9g %.9g\n", p.generator_rpm,
+                            -static_cast<double>(p.outputs.shaft_torque_nm) / r.gearbox_ratio / 1000.0,
+                            static_cast<double>(p.outputs.electrical_power_kw));
         script += line;
     }
     script += "EOD\n";

@@ -98,8 +98,12 @@ DrivetrainState combined(const DrivetrainState &y, double h, const DrivetrainSta
 std::string switch_words(const Event &e)
 {
     std::string words;
-    if (e.generator_on) words += std::string("generator ") + (*e.generator_on ? "on" : "off");
-    if (e.brake_on) words += std::string(words.empty() ? "" : ", ") + "brake " + (*e.brake_on ? "on" : "off");
+    if (e.generator_on) {
+        words += std::string("generator ") + (*e.generator_on ? "on" : "off");
+    }
+    if (e.brake_on) {
+        words += std::string(words.empty() ? "" : ", ") + "brake " + (*e.brake_on ? "on" : "off");
+    }
     return words;
 }
 
@@ -130,7 +134,9 @@ RunRecord run_drivetrain(const Scenario &s, GeneratorModel &model, const std::ve
     DrivetrainState y;
     y.rotor_speed_rad_s = s.initial.rotor_speed_rpm * RPM_TO_RAD_S;
     y.shaft_speed_rad_s = y.rotor_speed_rad_s;
-    if (s.drivetrain.shaft) y.twist_rad = f.balanced_twist(s.time.start_s, y);
+    if (s.drivetrain.shaft) {
+        y.twist_rad = f.balanced_twist(s.time.start_s, y);
+    }
     Switches switches{s.initial.generator_on, s.initial.brake_on};
     std::vector<bool> fired(s.events.size(), false);
 
@@ -141,18 +147,28 @@ RunRecord run_drivetrain(const Scenario &s, GeneratorModel &model, const std::ve
         const double rpm = generator_speed_rpm(y.shaft_speed_rad_s, ratio);
         for (std::size_t i = 0; i < s.events.size(); ++i) {
             const Event &e = s.events[i];
-            if (fired[i] || !triggered(e, t, h, rpm)) continue;
+            if (fired[i] || !triggered(e, t, h, rpm)) {
+                continue;
+            }
             fired[i] = true;
-            if (e.generator_on) switches.generator_on = *e.generator_on;
-            if (e.brake_on) switches.brake_on = *e.brake_on;
+            if (e.generator_on) {
+                switches.generator_on = *e.generator_on;
+            }
+            if (e.brake_on) {
+                switches.brake_on = *e.brake_on;
+            }
             record.events.push_back({t, e.line, switch_words(e)});
         }
 
         const Derivative k1 = f(t, y, switches);
         const Sample sample{n, t, y, switches, model.connected(), model.window_open(), k1.aero_torque_nm,
                             k1.transmitted_torque_nm, k1.outputs};
-        for (SampleSink *sink : sinks) sink->take(sample);
-        if (n == steps) break;
+        for (SampleSink *sink : sinks) {
+            sink->take(sample);
+        }
+        if (n == steps) {
+            break;
+        }
 
         if (s.time.method == Integrator::RungeKutta4) {
             const double t_half = s.time.start_s + (static_cast<double>(n) + 0.5) * h;
@@ -170,7 +186,9 @@ RunRecord run_drivetrain(const Scenario &s, GeneratorModel &model, const std::ve
             const double weights[] = {0.5, 0.5};
             y = combined(y, h, rates, weights, 2);
         }
-        if (!s.drivetrain.shaft) y.shaft_speed_rad_s = y.rotor_speed_rad_s;
+        if (!s.drivetrain.shaft) {
+            y.shaft_speed_rad_s = y.rotor_speed_rad_s;
+        }
     }
     record.kinetic_energy_end = f.stored_energy(y);
     return record;

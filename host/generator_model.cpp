@@ -15,10 +15,10 @@ ModelOutputs GeneratorModel::evaluate(double time_s, double shaft_speed_rad_s, S
     const float time = static_cast<float>(time_s);
     const float speed = static_cast<float>(shaft_speed_rad_s);
     input_[GENERATOR_INDEX(GENERATOR_IN_TIME)] = time;
-    input_[GENERATOR_INDEX(GENERATOR_IN_AZIMUTH)] = 0.0f;
+    input_[GENERATOR_INDEX(GENERATOR_IN_AZIMUTH)] = 0.0F;
     input_[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = speed;
-    input_[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = switches.generator_on ? 1.0f : 0.0f;
-    input_[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = switches.brake_on ? 1.0f : 0.0f;
+    input_[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = switches.generator_on ? 1.0F : 0.0F;
+    input_[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = switches.brake_on ? 1.0F : 0.0F;
     library_.call(input_, output_);
     ++calls_;
 

@@ -28,8 +28,11 @@ namespace {
 std::size_t slot_of(int channel)
 {
     const auto &table = generator_parameter_channels();
-    for (std::size_t i = 0; i < table.size(); ++i)
-        if (table[i].channel == channel) return i;
+    for (std::size_t i = 0; i < table.size(); ++i) {
+        if (table[i].channel == channel) {
+            return i;
+        }
+    }
     throw std::logic_error("channel " + std::to_string(channel) + " is not a parameter channel");
 }
 
@@ -41,8 +44,9 @@ long GeneratorParameters::line_of(int channel) const { return lines[slot_of(chan
 void write_parameter_channels(const GeneratorParameters &parameters, float *input)
 {
     const auto &table = generator_parameter_channels();
-    for (std::size_t i = 0; i < table.size(); ++i)
+    for (std::size_t i = 0; i < table.size(); ++i) {
         input[GENERATOR_INDEX(table[i].channel)] = parameters.values[i];
+    }
 }
 
 GeneratorRatings derive_ratings(const GeneratorParameters &p)

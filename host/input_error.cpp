@@ -4,9 +4,13 @@ std::string located_message(const std::string &file, long line, const std::strin
                             const std::string &why)
 {
     std::string text = file;
-    if (line > 0) text += ":" + std::to_string(line);
+    if (line > 0) {
+        text += ":" + std::to_string(line);
+    }
     text += ": ";
-    if (!field.empty()) text += field + ": ";
+    if (!field.empty()) {
+        text += field + ": ";
+    }
     return text + why;
 }
 

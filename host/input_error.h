@@ -17,4 +17,4 @@ std::string located_message(const std::string &file, long line, const std::strin
                                     const std::string &why);
 
 // Exit statuses shared by every command.
-enum ExitStatus { EXIT_OK = 0, EXIT_FINDINGS = 1, EXIT_BAD_INPUT = 2 };
+enum ExitStatus { EXIT_OK = 0, EXIT_FINDINGS = 1, EXIT_BAD_INPUT = 2, EXIT_INTERNAL = 3 };

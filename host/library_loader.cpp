@@ -58,7 +58,7 @@ GeneratorLibrary::GeneratorLibrary(const std::string &path)
     handle_ = dlopen(explicit_path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle_ == nullptr) {
         const char *why = dlerror();
-        throw_input_error(path, 0, "", std::string("cannot load the library: ") + (why ? why : "unknown error"));
+        throw_input_error(path, 0, "", std::string("cannot load the library: ") + (why != nullptr ? why : "unknown error"));
     }
     entry_ = reinterpret_cast<generator_slip_fn>(dlsym(handle_, GENERATOR_SLIP_SYMBOL));
     if (entry_ == nullptr) {

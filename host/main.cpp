@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <exception>
 
-int main(int argc, char **argv)
+namespace {
+
+int run(int argc, char **argv)
 {
     CLI::App app{"genhost: drives the GENERATOR library (loaded by path) as a simulation host does"};
     app.require_subcommand(1);
@@ -52,12 +54,34 @@ int main(int argc, char **argv)
     }
 
     try {
-        if (*replay_cmd) return run_replay(replay);
-        if (*simulate_cmd) return run_simulate(simulate);
-        if (*curve_cmd) return run_curve(curve);
+        if (*replay_cmd) {
+            return run_replay(replay);
+        }
+        if (*simulate_cmd) {
+            return run_simulate(simulate);
+        }
+        if (*curve_cmd) {
+            return run_curve(curve);
+        }
         return run_check(check);
     } catch (const InputError &error) {
-        std::fprintf(stderr, "genhost: %s\n", error.what());
+        (void)std::fprintf(stderr, "genhost: %s\n", error.what());
         return EXIT_BAD_INPUT;
     }
+}
+
+} // namespace
+
+// Anything but bad input (out of memory, say) ends the run with one message
+// and its own status rather than an abort.
+int main(int argc, char **argv)
+{
+    try {
+        return run(argc, argv);
+    } catch (const std::exception &error) {
+        (void)std::fprintf(stderr, "genhost: internal error: %s\n", error.what());
+    } catch (...) {
+        (void)std::fprintf(stderr, "genhost: internal error\n");
+    }
+    return EXIT_INTERNAL;
 }

@@ -14,8 +14,8 @@ std::string number_text(double value) { return shortest(static_cast<float>(value
 
 std::string rounded_text(double value)
 {
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.4g", value);
+    char buffer[64];  // one number always fits
+    (void)std::snprintf(buffer, sizeof buffer, "%.4g", value);
     return buffer;
 }
 
@@ -34,42 +34,56 @@ private:
 void check_lag(Judge &judge, int channel, const char *lag)
 {
     const double tau = judge(channel);
-    if (tau == 0.0)
+    if (tau == 0.0) {
         judge.error(channel, std::string("the ") + lag + " lag divides by 2 x tau + dt, which is zero on every call before the "
                     "first time step; the NaN that gives never leaves the lag");
-    else if (tau < 0.0)
+    } else if (tau < 0.0) {
         judge.error(channel, std::string("a negative time constant makes the ") + lag +
                     " lag unstable and divides by zero when the step is 2 x |tau|");
+    }
 }
 
 void check_negative_limit(Judge &judge, int channel, const char *what)
 {
-    if (judge(channel) < 0.0)
+    if (judge(channel) < 0.0) {
         judge.error(channel, std::string("a negative ") + what + " turns the limited torque against the slip "
                     "(and divides by zero at zero torque)");
+    }
 }
 
 // The slip range where the torque follows the straight line: up to the larger
 // of the two limits, in units of rated slip, on both sides of synchronous.
 void check_loss_curve(Judge &judge)
 {
-    const double p1 = judge(GENERATOR_IN_P_LOSS_1), p2 = judge(GENERATOR_IN_P_LOSS_2), p3 = judge(GENERATOR_IN_P_LOSS_3);
-    const double c = p1, a = -4.0 * p2 + 2.0 * p3, b = p3 - a - c;
+    const double p1 = judge(GENERATOR_IN_P_LOSS_1);
+    const double p2 = judge(GENERATOR_IN_P_LOSS_2);
+    const double p3 = judge(GENERATOR_IN_P_LOSS_3);
+    const double c = p1;
+    const double a = -4.0 * p2 + 2.0 * p3;
+    const double b = p3 - a - c;
     const double reach = std::max(judge(GENERATOR_IN_M_KIP), judge(GENERATOR_IN_M_SOFTSTART));
-    if (!(reach >= 0.0)) return;
+    if (!(reach >= 0.0)) {
+        return;
+    }
     auto loss = [&](double s) { return (a * s + b) * s + c; };
     std::vector<double> candidates = {-reach, 0.0, reach};
-    if (a > 0.0 && std::fabs(-b / (2.0 * a)) <= reach) candidates.push_back(-b / (2.0 * a));
+    if (a > 0.0 && std::fabs(-b / (2.0 * a)) <= reach) {
+        candidates.push_back(-b / (2.0 * a));
+    }
     double worst_slip = 0.0;
-    for (double s : candidates)
-        if (loss(s) < loss(worst_slip)) worst_slip = s;
+    for (double s : candidates) {
+        if (loss(s) < loss(worst_slip)) {
+            worst_slip = s;
+        }
+    }
     const double worst = loss(worst_slip);
-    if (worst < 0.0)
+    if (worst < 0.0) {
         judge.error(worst < loss(0.0) && p1 >= 0.0 ? GENERATOR_IN_P_LOSS_2 : GENERATOR_IN_P_LOSS_1,
                     "the loss curve falls to " + rounded_text(worst) + " of rated power at " + rounded_text(worst_slip) +
                         " x rated slip, inside the +/-" + number_text(reach) +
                         " x rated slip the torque limits allow (loss_1..3 = " + number_text(p1) + ", " + number_text(p2) + ", " +
                         number_text(p3) + "): the generator would deliver more than its shaft gives");
+    }
 }
 
 } // namespace
@@ -84,35 +98,44 @@ std::vector<Finding> check_parameters(const GeneratorParameters &parameters)
             all_finite = false;
         }
     }
-    if (!all_finite) return judge.findings;
+    if (!all_finite) {
+        return judge.findings;
+    }
 
-    if (judge(GENERATOR_IN_RATED_POWER) <= 0.0)
+    if (judge(GENERATOR_IN_RATED_POWER) <= 0.0) {
         judge.error(GENERATOR_IN_RATED_POWER, "must be positive: rated torque and every per-unit value scale with it");
+    }
     const double sync = judge(GENERATOR_IN_SYNC_SPEED);
-    if (sync <= 0.0)
+    if (sync <= 0.0) {
         judge.error(GENERATOR_IN_SYNC_SPEED, "must be positive: the slip divides by the synchronous speed on every call");
-    else if (judge(GENERATOR_IN_RATED_SPEED) <= sync)
+    } else if (judge(GENERATOR_IN_RATED_SPEED) <= sync) {
         judge.error(GENERATOR_IN_RATED_SPEED, "must be above the synchronous speed " + number_text(sync) +
                     " rpm: the rated slip is then zero or negative and the slip line divides by it");
+    }
     check_lag(judge, GENERATOR_IN_TAU, "torque");
     check_lag(judge, GENERATOR_IN_BRAKE_TAU, "brake");
     check_negative_limit(judge, GENERATOR_IN_M_SOFTSTART, "soft-start limit");
     check_negative_limit(judge, GENERATOR_IN_M_KIP, "pull-out limit");
     check_negative_limit(judge, GENERATOR_IN_BRAKE_TORQUE, "brake torque");
-    if (judge(GENERATOR_IN_T_SOFTSTART) < 0.0)
+    if (judge(GENERATOR_IN_T_SOFTSTART) < 0.0) {
         judge.warning(GENERATOR_IN_T_SOFTSTART, "a negative window never opens: there is no soft start");
-    if (judge(GENERATOR_IN_M_KIP) == 0.0)
+    }
+    if (judge(GENERATOR_IN_M_KIP) == 0.0) {
         judge.warning(GENERATOR_IN_M_KIP, "zero pull-out limit: the generator gives no torque after the soft start");
-    if (judge(GENERATOR_IN_M_SOFTSTART) > judge(GENERATOR_IN_M_KIP) && judge(GENERATOR_IN_M_KIP) >= 0.0)
+    }
+    if (judge(GENERATOR_IN_M_SOFTSTART) > judge(GENERATOR_IN_M_KIP) && judge(GENERATOR_IN_M_KIP) >= 0.0) {
         judge.warning(GENERATOR_IN_M_SOFTSTART, "above the pull-out limit " + number_text(judge(GENERATOR_IN_M_KIP)) +
                       ": inside the window only the soft-start limit applies, so the torque can exceed pull-out");
-    if (judge(GENERATOR_IN_GEARBOX_RATIO) <= 0.0)
+    }
+    if (judge(GENERATOR_IN_GEARBOX_RATIO) <= 0.0) {
         judge.error(GENERATOR_IN_GEARBOX_RATIO, "must be positive: it turns the shaft speed into generator speed");
+    }
     const double threshold = judge(GENERATOR_IN_BRAKE_RPMLOW);
-    if (threshold == 0.0)
+    if (threshold == 0.0) {
         judge.error(GENERATOR_IN_BRAKE_RPMLOW, "zero threshold: the brake's low-speed branch divides by it at standstill");
-    else if (threshold < 0.0)
+    } else if (threshold < 0.0) {
         judge.error(GENERATOR_IN_BRAKE_RPMLOW, "must be positive: it is the speed below which the brake torque falls to zero");
+    }
     check_loss_curve(judge);
 
     std::stable_sort(judge.findings.begin(), judge.findings.end(),
@@ -122,9 +145,10 @@ std::vector<Finding> check_parameters(const GeneratorParameters &parameters)
 
 std::string describe_finding(const GeneratorParameters &parameters, const Finding &finding)
 {
-    const ParameterChannel *entry = nullptr;
-    for (const auto &candidate : generator_parameter_channels())
-        if (candidate.channel == finding.channel) entry = &candidate;
+    const auto &channels = generator_parameter_channels();
+    const ParameterChannel *entry = &*std::find_if(channels.begin(), channels.end(), [&finding](const auto &candidate) {
+        return candidate.channel == finding.channel;
+    });
     const std::string head = std::string(finding.severity == Severity::Error ? "error: " : "warning: ") + entry->key +
                              " (channel " + std::to_string(entry->channel) + ") = " +
                              number_text(parameters.at(finding.channel)) + " " + entry->unit;

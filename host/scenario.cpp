@@ -4,7 +4,9 @@
 #include "input_error.h"
 #include "toml_reader.h"
 
+#include <algorithm>
 #include <cfloat>
+#include <iterator>
 #include <cmath>
 #include <cstdio>
 
@@ -13,16 +15,22 @@ namespace {
 double positive(TomlTable &t, const std::string &key, const std::string &unit)
 {
     const double value = t.number(key, unit);
-    if (!(std::isfinite(value) && value > 0.0)) t.fail(key, "must be a positive finite number of " + unit);
+    if (!(std::isfinite(value) && value > 0.0)) {
+        t.fail(key, "must be a positive finite number of " + unit);
+    }
     return value;
 }
 
 bool switch_state(TomlTable &t, const std::string &key)
 {
     const std::string value = t.text(key, "\"on\" or \"off\"");
-    if (value == "on") return true;
-    if (value == "off") return false;
-    t.fail(key, "expected \"on\" or \"off\", found \"" + value + "\"");
+    if (value == "on") {
+        return true;
+    }
+    if (value != "off") {
+        t.fail(key, "expected \"on\" or \"off\", found \"" + value + "\"");
+    }
+    return false;
 }
 
 std::optional<bool> optional_switch(TomlTable &t, const std::string &key)
@@ -40,10 +48,12 @@ Points rising_table(TomlTable &t, const std::string &key, const std::string &hin
 {
     Points table = t.pairs(key, hint);
     for (std::size_t i = 0; i < table.size(); ++i) {
-        if (!std::isfinite(table[i].first) || !std::isfinite(table[i].second))
+        if (!std::isfinite(table[i].first) || !std::isfinite(table[i].second)) {
             t.fail(key, "entry " + std::to_string(i + 1) + " is not finite");
-        if (i > 0 && !(table[i].first > table[i - 1].first))
+        }
+        if (i > 0 && !(table[i].first > table[i - 1].first)) {
             t.fail(key, "entry " + std::to_string(i + 1) + ": the first numbers must rise strictly");
+        }
     }
     return table;
 }
@@ -53,13 +63,15 @@ Drivetrain read_drivetrain(TomlTable t)
     Drivetrain d{};
     d.rotor_inertia_kgm2 = positive(t, "rotor_inertia_kgm2", "kg m^2");
     d.generator_inertia_kgm2 = positive(t, "generator_inertia_kgm2", "kg m^2 on the generator side");
-    const bool stiff = t.has("shaft_stiffness_nm_per_rad"), damped = t.has("shaft_damping_nms_per_rad");
+    const bool stiff = t.has("shaft_stiffness_nm_per_rad");
+    const bool damped = t.has("shaft_damping_nms_per_rad");
     if (stiff || damped) {
         TorsionalShaft shaft{};
         shaft.stiffness_nm_per_rad = positive(t, "shaft_stiffness_nm_per_rad", "N m/rad");
         shaft.damping_nms_per_rad = t.number("shaft_damping_nms_per_rad", "N m s/rad; 0 for none");
-        if (!(std::isfinite(shaft.damping_nms_per_rad) && shaft.damping_nms_per_rad >= 0.0))
+        if (!(std::isfinite(shaft.damping_nms_per_rad) && shaft.damping_nms_per_rad >= 0.0)) {
             t.fail("shaft_damping_nms_per_rad", "must be a finite number, zero or more");
+        }
         d.shaft = shaft;
     }
     t.reject_unknown_keys();
@@ -73,7 +85,9 @@ AeroSettings read_aero(TomlTable t)
     if (model == "constant") {
         a.kind = AeroSettings::Kind::Constant;
         a.constant_torque_nm = t.number("torque_nm", "N m on the low-speed shaft");
-        if (!std::isfinite(a.constant_torque_nm)) t.fail("torque_nm", "must be finite");
+        if (!std::isfinite(a.constant_torque_nm)) {
+            t.fail("torque_nm", "must be finite");
+        }
     } else if (model == "table") {
         a.kind = AeroSettings::Kind::TimeTable;
         a.torque_table = rising_table(t, "torque_nm_by_time", "[[time s, torque N m], ...]");
@@ -82,14 +96,19 @@ AeroSettings read_aero(TomlTable t)
         a.radius_m = positive(t, "radius_m", "m");
         a.air_density = positive(t, "air_density_kg_m3", "kg/m^3");
         a.cp_curve = rising_table(t, "cp_by_tip_speed_ratio", "[[tip-speed ratio, power coefficient], ...]");
-        if (a.cp_curve.front().first < 0.0)
+        if (a.cp_curve.front().first < 0.0) {
             t.fail("cp_by_tip_speed_ratio", "tip-speed ratios must be zero or more");
-        if (a.cp_curve.front().first == 0.0 && a.cp_curve.front().second != 0.0)
+        }
+        if (a.cp_curve.front().first == 0.0 && a.cp_curve.front().second != 0.0) {
             t.fail("cp_by_tip_speed_ratio", "the power coefficient at tip-speed ratio 0 must be 0, "
                    "or the torque at standstill is infinite");
+        }
         a.wind_steps = rising_table(t, "wind_m_s_by_time", "[[time s, wind speed m/s], ...]");
-        for (const auto &[time, wind] : a.wind_steps)
-            if (wind < 0.0) t.fail("wind_m_s_by_time", "wind speeds must be zero or more");
+        for (const auto &[time, wind] : a.wind_steps) {
+            if (wind < 0.0) {
+                t.fail("wind_m_s_by_time", "wind speeds must be zero or more");
+            }
+        }
     } else {
         t.fail("model", "expected \"constant\", \"table\" or \"rotor\", found \"" + model + "\"");
     }
@@ -103,21 +122,37 @@ TimeGrid read_time(TomlTable t)
     g.start_s = t.number("start_s", "s");
     g.end_s = t.number("end_s", "s");
     g.step_s = positive(t, "step_s", "s");
-    if (!std::isfinite(g.start_s)) t.fail("start_s", "must be finite");
-    if (!std::isfinite(g.end_s)) t.fail("end_s", "must be finite");
-    if (!(std::fabs(g.end_s) <= static_cast<double>(FLT_MAX)))
+    if (!std::isfinite(g.start_s)) {
+        t.fail("start_s", "must be finite");
+    }
+    if (!std::isfinite(g.end_s)) {
+        t.fail("end_s", "must be finite");
+    }
+    if (!(std::fabs(g.end_s) <= static_cast<double>(FLT_MAX))) {
         t.fail("end_s", "beyond the range of the library's 32-bit time channel");
-    if (g.start_s < 0.0)
+    }
+    if (g.start_s < 0.0) {
         t.fail("start_s", "must not be negative: the library recognises no time step until the time exceeds 0, "
                "so its lags would stand still");
-    if (!(g.end_s > g.start_s)) t.fail("end_s", "the end time must lie after the start time");
+    }
+    if (!(g.end_s > g.start_s)) {
+        t.fail("end_s", "the end time must lie after the start time");
+    }
     const std::string method = t.optional_text("method").value_or("rk4");
-    if (method == "rk4") g.method = Integrator::RungeKutta4;
-    else if (method == "heun") g.method = Integrator::PredictorCorrector;
-    else t.fail("method", "expected \"rk4\" or \"heun\", found \"" + method + "\"");
+    if (method == "rk4") {
+        g.method = Integrator::RungeKutta4;
+    } else if (method == "heun") {
+        g.method = Integrator::PredictorCorrector;
+    } else {
+        t.fail("method", "expected \"rk4\" or \"heun\", found \"" + method + "\"");
+    }
     g.output_every = t.optional_integer("output_every").value_or(1);
-    if (g.output_every < 1) t.fail("output_every", "must be 1 or more");
-    if (const auto problem = time_grid_problem(g)) t.fail("step_s", *problem);
+    if (g.output_every < 1) {
+        t.fail("output_every", "must be 1 or more");
+    }
+    if (const auto problem = time_grid_problem(g)) {
+        t.fail("step_s", *problem);
+    }
     t.reject_unknown_keys();
     return g;
 }
@@ -126,7 +161,9 @@ InitialState read_initial(TomlTable t)
 {
     InitialState s{};
     s.rotor_speed_rpm = t.number("rotor_speed_rpm", "rpm of the low-speed shaft");
-    if (!std::isfinite(s.rotor_speed_rpm)) t.fail("rotor_speed_rpm", "must be finite");
+    if (!std::isfinite(s.rotor_speed_rpm)) {
+        t.fail("rotor_speed_rpm", "must be finite");
+    }
     s.generator_on = switch_state(t, "generator");
     s.brake_on = switch_state(t, "brake");
     t.reject_unknown_keys();
@@ -138,31 +175,39 @@ Event read_event(TomlTable t)
     Event e{};
     e.line = t.line();
     const char *triggers[] = {"at_s", "generator_rpm_above", "generator_rpm_below"};
-    int count = 0;
-    for (const char *key : triggers) count += t.has(key);
-    if (count != 1)
+    const auto count = std::count_if(std::begin(triggers), std::end(triggers), [&t](const char *key) { return t.has(key); });
+    if (count != 1) {
         throw_input_error(t.file(), t.line(), t.field("at_s"),
                           "each event needs exactly one of at_s, generator_rpm_above, generator_rpm_below");
+    }
     if (t.has("at_s")) {
         e.trigger = Event::Trigger::AtTime;
         e.value = t.number("at_s", "s");
-        if (t.has("after_s")) t.fail("after_s", "only speed triggers take after_s");
+        if (t.has("after_s")) {
+            t.fail("after_s", "only speed triggers take after_s");
+        }
     } else {
         const bool above = t.has("generator_rpm_above");
         const std::string key = above ? "generator_rpm_above" : "generator_rpm_below";
         e.trigger = above ? Event::Trigger::GeneratorSpeedAbove : Event::Trigger::GeneratorSpeedBelow;
         e.value = t.number(key, "rpm on the generator side");
         e.armed_from_s = t.optional_number("after_s").value_or(-INFINITY);
-        if (std::isnan(e.armed_from_s) || e.armed_from_s == INFINITY)
+        if (std::isnan(e.armed_from_s) || e.armed_from_s == INFINITY) {
             t.fail("after_s", "must be finite: the trigger would never be watched");
+        }
     }
-    for (const char *key : triggers) t.optional_number(key);
+    for (const char *key : triggers) {
+        t.optional_number(key);
+    }
     t.optional_number("after_s");
-    if (!std::isfinite(e.value)) t.fail(triggers[static_cast<int>(e.trigger)], "must be finite");
+    if (!std::isfinite(e.value)) {
+        t.fail(triggers[static_cast<int>(e.trigger)], "must be finite");
+    }
     e.generator_on = optional_switch(t, "generator");
     e.brake_on = optional_switch(t, "brake");
-    if (!e.generator_on && !e.brake_on)
+    if (!e.generator_on && !e.brake_on) {
         throw_input_error(t.file(), t.line(), t.field("generator"), "the event switches nothing: give generator or brake");
+    }
     t.reject_unknown_keys();
     return e;
 }
@@ -171,23 +216,30 @@ Event read_event(TomlTable t)
 
 std::optional<std::string> time_grid_problem(const TimeGrid &g)
 {
-    if (!(g.step_s > 0.0) || !std::isfinite(g.step_s)) return "the step must be a positive finite number of seconds";
-    if (!(g.end_s > g.start_s)) return "the end time must lie after the start time";
+    if (!(g.step_s > 0.0) || !std::isfinite(g.step_s)) {
+        return "the step must be a positive finite number of seconds";
+    }
+    if (!(g.end_s > g.start_s)) {
+        return "the end time must lie after the start time";
+    }
     // The library's time channel is a 32-bit float: an end time beyond its
     // range would reach the library as an infinity.
-    if (!(std::fabs(g.end_s) <= static_cast<double>(FLT_MAX)))
+    if (!(std::fabs(g.end_s) <= static_cast<double>(FLT_MAX))) {
         return "the end time must be a finite number of seconds that a 32-bit float can hold";
+    }
     // Counted in double first: a quotient beyond any integer has no step count.
-    if (!((g.end_s - g.start_s) / g.step_s <= 2e9)) return "more than 2e9 steps from start to end";
+    if (!((g.end_s - g.start_s) / g.step_s <= 2e9)) {
+        return "more than 2e9 steps from start to end";
+    }
     // The library sees time as a 32-bit float: every call time, midpoints
     // included, must still be a distinct float at the end of the run.
     const double sub_step = g.method == Integrator::RungeKutta4 ? g.step_s / 2.0 : g.step_s;
     const float end = static_cast<float>(g.end_s);
     const double spacing = static_cast<double>(std::nextafter(end, INFINITY) - end);
     if (sub_step < 4.0 * spacing) {
-        char text[200];
-        std::snprintf(text, sizeof text, "too short for a 32-bit time channel: calls %g s apart come within four float "
-                      "spacings (%g s) of each other at the end time", sub_step, spacing);
+        char text[200];  // the sentence with its two numbers always fits
+        (void)std::snprintf(text, sizeof text, "too short for a 32-bit time channel: calls %g s apart come within four float "
+                            "spacings (%g s) of each other at the end time", sub_step, spacing);
         return std::string(text);
     }
     return std::nullopt;
@@ -211,7 +263,9 @@ Scenario load_scenario(const std::string &path)
     s.aero = read_aero(root.table("aero"));
     s.time = read_time(root.table("time"));
     s.initial = read_initial(root.table("initial"));
-    for (TomlTable &event : root.optional_table_array("event")) s.events.push_back(read_event(event));
+    for (const TomlTable &event : root.optional_table_array("event")) {
+        s.events.push_back(read_event(event));
+    }
     root.reject_unknown_keys();
     return s;
 }

@@ -11,12 +11,14 @@ PlotSamples::PlotSamples(long long steps, double gearbox_ratio)
 
 void PlotSamples::take(const Sample &s)
 {
-    if (s.step % stride_ != 0) return;
-    char line[256];
-    std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g\n", s.time_s,
-                  generator_speed_rpm(s.state.shaft_speed_rad_s, ratio_), s.state.rotor_speed_rad_s / RPM_TO_RAD_S,
-                  s.aero_torque_nm / 1000.0, static_cast<double>(s.outputs.shaft_torque_nm) / 1000.0,
-                  static_cast<double>(s.outputs.electrical_power_kw));
+    if (s.step % stride_ != 0) {
+        return;
+    }
+    char line[256];  // six numbers always fit
+    (void)std::snprintf(line, sizeof line, "%.9g %.9g %.9g %.9g %.9g %.9g\n", s.time_s,
+                        generator_speed_rpm(s.state.shaft_speed_rad_s, ratio_), s.state.rotor_speed_rad_s / RPM_TO_RAD_S,
+                        s.aero_torque_nm / 1000.0, static_cast<double>(s.outputs.shaft_torque_nm) / 1000.0,
+                        static_cast<double>(s.outputs.electrical_power_kw));
     rows += line;
 }
 
@@ -24,11 +26,11 @@ namespace {
 
 void shade(std::string &script, const Intervals &intervals, const char *colour, double opacity)
 {
-    char line[256];
+    char line[256];  // the line always fits
     for (const auto &[from, to] : intervals) {
-        std::snprintf(line, sizeof line,
-                      "set object rect from %.9g, graph 0 to %.9g, graph 1 behind fc rgb '%s' fs transparent solid %.2f noborder\n",
-                      from, to, colour, opacity);
+        (void)std::snprintf(line, sizeof line,
+                            "set object rect from %.9g, graph 0 to %.9g, graph 1 behind fc rgb '%s' fs transparent solid %.2f noborder\n",
+                            from, to, colour, opacity);
         script += line;
     }
 }
@@ -38,7 +40,9 @@ void shade(std::string &script, const Intervals &intervals, const char *colour, 
 std::string simulation_plot_script(const std::string &png_path, const std::string &title, const PlotSamples &samples,
                                    const RunSummary &summary, double synchronous_rpm)
 {
-    const char *on_colour = "#7fc97f", *soft_colour = "#fdae61", *brake_colour = "#e7298a";
+    const char *on_colour = "#7fc97f";
+    const char *soft_colour = "#fdae61";
+    const char *brake_colour = "#e7298a";
     std::string script;
     script += "set terminal pngcairo noenhanced size 1200,1000 font ',11'\n";
     script += "set output " + gnuplot_quoted(png_path) + "\n";
@@ -49,8 +53,8 @@ std::string simulation_plot_script(const std::string &png_path, const std::strin
     const std::string legend = std::string("NaN with boxes fs solid 0.35 fc rgb '") + on_colour + "' title 'generator on', " +
                                "NaN with boxes fs solid 0.5 fc rgb '" + soft_colour + "' title 'soft-start window', " +
                                "NaN with boxes fs solid 0.4 fc rgb '" + brake_colour + "' title 'brake on'";
-    char sync_line[128];
-    std::snprintf(sync_line, sizeof sync_line, "%.9g", synchronous_rpm);
+    char sync_line[128];  // one number always fits
+    (void)std::snprintf(sync_line, sizeof sync_line, "%.9g", synchronous_rpm);
     script += "set multiplot layout 3,1 title " + gnuplot_title(title) + "\n";
     script += "set grid\nset key outside right top\nset lmargin 12\nset rmargin 34\nset style fill solid\n";
     script += "set ylabel 'generator speed [rpm]'\nset y2label 'rotor speed [rpm]'\nset ytics nomirror\nset y2tics\n";

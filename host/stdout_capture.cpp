@@ -31,13 +31,17 @@ int open_side_file(const std::string &path)
 #else
         const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
 #endif
-        if (fd < 0) throw_input_error(path, 0, "", std::string("cannot create the soft-start log: ") + std::strerror(errno));
+        if (fd < 0) {
+            throw_input_error(path, 0, "", std::string("cannot create the soft-start log: ") + std::strerror(errno));
+        }
         return fd;
     }
     std::FILE *scratch = std::tmpfile();
-    if (scratch == nullptr) throw_input_error("temporary file", 0, "", std::strerror(errno));
+    if (scratch == nullptr) {
+        throw_input_error("temporary file", 0, "", std::strerror(errno));
+    }
     const int fd = dup(fileno(scratch));
-    std::fclose(scratch);  // the duplicate keeps the unlinked file alive
+    (void)std::fclose(scratch);  // the duplicate keeps the unlinked file alive
     return fd;
 }
 
@@ -47,7 +51,9 @@ int open_side_file(const std::string &path)
 // or the capture would take them over.
 int above_standard_descriptors(int fd)
 {
-    if (fd < 0 || fd > 2) return fd;
+    if (fd < 0 || fd > 2) {
+        return fd;
+    }
     const int moved = fcntl(fd, F_DUPFD_CLOEXEC, 3);
     close(fd);
     return moved;
@@ -61,16 +67,18 @@ int above_standard_descriptors(int fd) { return fd; }
 StdoutCapture::StdoutCapture(const std::string &side_path)
     : side_fd_(above_standard_descriptors(open_side_file(side_path)))
 {
-    std::fflush(stdout);  // nothing of the host's may be left to land in the side file
+    (void)std::fflush(stdout);  // nothing of the host's may be left to land in the side file
     saved_stdout_ = dup(1);
     stdout_closed_ = saved_stdout_ < 0;
-    if (stdout_closed_) saved_stdout_ = above_standard_descriptors(open(
+    if (stdout_closed_) {
+        saved_stdout_ = above_standard_descriptors(open(
 #ifdef _WIN32
-        "NUL"
+            "NUL"
 #else
-        "/dev/null"
+            "/dev/null"
 #endif
-        , O_WRONLY));
+            , O_WRONLY));
+    }
     dup2(side_fd_, 1);
 #ifdef _WIN32
     // The library writes through the process's standard output handle.
@@ -84,8 +92,11 @@ StdoutCapture::~StdoutCapture()
 #ifdef _WIN32
     SetStdHandle(STD_OUTPUT_HANDLE, static_cast<HANDLE>(saved_handle_));
 #endif
-    if (stdout_closed_) close(1);  // as it was
-    else dup2(saved_stdout_, 1);
+    if (stdout_closed_) {
+        close(1);  // as it was
+    } else {
+        dup2(saved_stdout_, 1);
+    }
     close(saved_stdout_);
     close(side_fd_);
 }
@@ -93,11 +104,15 @@ StdoutCapture::~StdoutCapture()
 void StdoutCapture::refuse_side_file(int fd, const std::string &path) const
 {
 #ifndef _WIN32
-    struct stat side {}, other {};
-    if (fstat(side_fd_, &side) != 0 || fstat(fd, &other) != 0 || !S_ISREG(side.st_mode)) return;
-    if (side.st_dev == other.st_dev && side.st_ino == other.st_ino)
+    struct stat side {};
+    struct stat other {};
+    if (fstat(side_fd_, &side) != 0 || fstat(fd, &other) != 0 || !S_ISREG(side.st_mode)) {
+        return;
+    }
+    if (side.st_dev == other.st_dev && side.st_ino == other.st_ino) {
         throw_input_error(path, 0, "", "is also the soft-start log: the library's lines would overwrite it; "
                           "give the two different files");
+    }
 #else
     (void)fd;
     (void)path;  // no file identity to compare by
@@ -130,8 +145,12 @@ long StdoutCapture::line_count() const
 #else
         const ssize_t got = pread(side_fd_, buffer.data(), wanted, static_cast<off_t>(offset));
 #endif
-        if (got <= 0) break;
-        for (long i = 0; i < static_cast<long>(got); ++i) lines += buffer[static_cast<std::size_t>(i)] == '\n';
+        if (got <= 0) {
+            break;
+        }
+        for (long i = 0; i < static_cast<long>(got); ++i) {
+            lines += buffer[static_cast<std::size_t>(i)] == '\n' ? 1 : 0;
+        }
         offset += got;
     }
 #ifdef _WIN32
@@ -142,7 +161,9 @@ long StdoutCapture::line_count() const
 
 std::string softstart_log_beside(const std::string &csv_path)
 {
-    if (csv_path.empty() || csv_path == "-") return "";
+    if (csv_path.empty() || csv_path == "-") {
+        return "";
+    }
     const std::string suffix = ".csv";
     const bool has_suffix = csv_path.size() > suffix.size() &&
                             csv_path.compare(csv_path.size() - suffix.size(), suffix.size(), suffix) == 0;

@@ -9,9 +9,13 @@
 toml::table parse_toml_file(const std::string &path)
 {
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) throw_input_error(path, 0, "", "is a directory, not a TOML file");
+    if (std::filesystem::is_directory(path, ignored)) {
+        throw_input_error(path, 0, "", "is a directory, not a TOML file");
+    }
     std::ifstream probe(path);
-    if (!probe) throw_input_error(path, 0, "", "cannot open the file");
+    if (!probe) {
+        throw_input_error(path, 0, "", "cannot open the file");
+    }
     try {
         return toml::parse_file(path);
     } catch (const toml::parse_error &error) {
@@ -30,7 +34,7 @@ long TomlTable::line() const { return static_cast<long>(table_->source().begin.l
 long TomlTable::line_of(const std::string &key) const
 {
     const toml::node *node = table_->get(key);
-    return node ? static_cast<long>(node->source().begin.line) : line();
+    return node != nullptr ? static_cast<long>(node->source().begin.line) : line();
 }
 
 void TomlTable::fail(const std::string &key, const std::string &why) const
@@ -43,7 +47,9 @@ namespace {
 std::size_t edit_distance(const std::string &a, const std::string &b)
 {
     std::vector<std::size_t> row(b.size() + 1);
-    for (std::size_t j = 0; j <= b.size(); ++j) row[j] = j;
+    for (std::size_t j = 0; j <= b.size(); ++j) {
+        row[j] = j;
+    }
     for (std::size_t i = 1; i <= a.size(); ++i) {
         std::size_t diagonal = row[0];
         row[0] = i;
@@ -54,6 +60,11 @@ std::size_t edit_distance(const std::string &a, const std::string &b)
         }
     }
     return row[b.size()];
+}
+
+std::string did_you_mean(const std::string &key, const std::string &why)
+{
+    return "unknown key; did you mean " + key + "? (" + why + ")";
 }
 
 } // namespace
@@ -70,7 +81,7 @@ const toml::node &TomlTable::require(const std::string &key, const std::string &
             const std::string name(present.str());
             if (known_.count(name) == 0 && edit_distance(name, key) <= 3) {
                 throw_input_error(file_, static_cast<long>(present.source().begin.line), field(name),
-                                  "unknown key; did you mean " + key + "? (" + why + ")");
+                                  did_you_mean(key, why));
             }
         }
         throw_input_error(file_, line(), field(key), why);
@@ -95,8 +106,12 @@ const char *type_name(const toml::node &node)
 
 std::optional<double> as_number(const toml::node &node)
 {
-    if (auto f = node.as_floating_point()) return f->get();
-    if (auto i = node.as_integer()) return static_cast<double>(i->get());
+    if (const auto *f = node.as_floating_point()) {
+        return f->get();
+    }
+    if (const auto *i = node.as_integer()) {
+        return static_cast<double>(i->get());
+    }
     return std::nullopt;
 }
 
@@ -105,7 +120,9 @@ std::optional<double> as_number(const toml::node &node)
 double TomlTable::number(const std::string &key, const std::string &hint)
 {
     const toml::node &node = require(key, hint);
-    if (auto value = as_number(node)) return *value;
+    if (auto value = as_number(node)) {
+        return *value;
+    }
     fail(key, std::string("expected a number, found ") + type_name(node));
 }
 
@@ -122,15 +139,21 @@ std::optional<long long> TomlTable::optional_integer(const std::string &key)
 {
     known_.insert(key);
     const toml::node *node = table_->get(key);
-    if (node == nullptr) return std::nullopt;
-    if (auto i = node->as_integer()) return i->get();
+    if (node == nullptr) {
+        return std::nullopt;
+    }
+    if (const auto *i = node->as_integer()) {
+        return i->get();
+    }
     fail(key, std::string("expected an integer, found ") + type_name(*node));
 }
 
 std::string TomlTable::text(const std::string &key, const std::string &hint)
 {
     const toml::node &node = require(key, hint);
-    if (auto s = node.as_string()) return s->get();
+    if (const auto *s = node.as_string()) {
+        return s->get();
+    }
     fail(key, std::string("expected a string, found ") + type_name(node));
 }
 
@@ -147,19 +170,26 @@ std::vector<std::pair<double, double>> TomlTable::pairs(const std::string &key, 
 {
     const toml::node &node = require(key, hint);
     const toml::array *rows = node.as_array();
-    if (rows == nullptr) fail(key, std::string("expected an array of [a, b] pairs, found ") + type_name(node));
-    if (rows->empty()) fail(key, "the array is empty");
+    if (rows == nullptr) {
+        fail(key, std::string("expected an array of [a, b] pairs, found ") + type_name(node));
+    }
+    if (rows->empty()) {
+        fail(key, "the array is empty");
+    }
     std::vector<std::pair<double, double>> result;
     std::size_t index = 0;
     for (const toml::node &row : *rows) {
         const toml::array *pair = row.as_array();
         const std::string where = "entry " + std::to_string(index + 1);
         const long row_line = static_cast<long>(row.source().begin.line);
-        if (pair == nullptr || pair->size() != 2)
+        if (pair == nullptr || pair->size() != 2) {
             throw_input_error(file_, row_line, field(key), where + ": expected a pair of numbers [a, b]");
+        }
         const auto a = as_number((*pair)[0]);
         const auto b = as_number((*pair)[1]);
-        if (!a || !b) throw_input_error(file_, row_line, field(key), where + ": expected numbers");
+        if (!a || !b) {
+            throw_input_error(file_, row_line, field(key), where + ": expected numbers");
+        }
         result.emplace_back(*a, *b);
         ++index;
     }
@@ -169,7 +199,9 @@ std::vector<std::pair<double, double>> TomlTable::pairs(const std::string &key, 
 TomlTable TomlTable::table(const std::string &key)
 {
     const toml::node &node = require(key, "");
-    if (const toml::table *t = node.as_table()) return TomlTable(*t, file_, field(key));
+    if (const toml::table *t = node.as_table()) {
+        return TomlTable(*t, file_, field(key));
+    }
     fail(key, std::string("expected a table, found ") + type_name(node));
 }
 
@@ -187,13 +219,19 @@ std::vector<TomlTable> TomlTable::optional_table_array(const std::string &key)
     known_.insert(key);
     std::vector<TomlTable> result;
     const toml::node *node = table_->get(key);
-    if (node == nullptr) return result;
+    if (node == nullptr) {
+        return result;
+    }
     const toml::array *items = node->as_array();
-    if (items == nullptr || !items->is_array_of_tables())
+    if (items == nullptr || !items->is_array_of_tables()) {
         fail(key, "expected an array of tables ([[" + field(key) + "]])");
+    }
     std::size_t index = 0;
-    for (const toml::node &item : *items)
+    for (const toml::node &item : *items) {
+        // The tables are numbered in order, which std::transform does not promise.
+        // cppcheck-suppress useStlAlgorithm
         result.emplace_back(*item.as_table(), file_, field(key) + "[" + std::to_string(++index) + "]");
+    }
     return result;
 }
 
@@ -201,7 +239,8 @@ void TomlTable::reject_unknown_keys() const
 {
     for (const auto &[key, node] : *table_) {
         const std::string name(key.str());
-        if (known_.count(name) == 0)
+        if (known_.count(name) == 0) {
             throw_input_error(file_, static_cast<long>(key.source().begin.line), field(name), "unknown key");
+        }
     }
 }
