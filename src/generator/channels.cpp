@@ -8,14 +8,11 @@
 std::int32_t ROUND_SWITCH_ANY(float VALUE)
 {
     if (std::fabs(VALUE) < 2147483648.0F) {
-        // Truncation is exact and ignores the rounding mode. A whole number,
-        // what a switch normally holds, is its own rounding; otherwise the
-        // fraction left over is exact in float as well (the whole part is 0
-        // or within a factor of two of VALUE), so ties are seen as ties.
+        // Truncation is exact and ignores the rounding mode. The fraction
+        // left over is exact in float as well (the whole part is 0 or within
+        // a factor of two of VALUE), so ties are seen as ties; a whole number
+        // leaves a fraction of 0 and stays as it is.
         std::int32_t WHOLE = static_cast<std::int32_t>(VALUE);
-        if (static_cast<float>(WHOLE) == VALUE) {
-            return WHOLE;
-        }
         const float FRACTION = VALUE - static_cast<float>(WHOLE);
         if (FRACTION > 0.5F || (FRACTION == 0.5F && (WHOLE & 1) != 0)) {
             ++WHOLE;
