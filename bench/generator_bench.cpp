@@ -20,12 +20,13 @@ namespace {
 const char *const MODEL_PATH = GENERATOR_MODULE_PATH;
 const char *const FLOOR_PATH = GENERATOR_FLOOR_PATH;
 const char *const FLOOR_NAME = "floor: empty function, own module";
+const char *const STEADY_NAME = "steady generation, new step per call";
 
 // Calls made before timing: the latching first call, the cut-in and enough
 // steps for both lags to settle into their steady arithmetic.
 constexpr int WARM_UP_CALLS = 100;
 
-enum class CASE { STEADY, SOFTSTART, BRAKE, BRAKE_CYCLING, REPEATED };
+enum class CASE { STEADY, SOFTSTART, SOFTSTART_TO_FILE, BRAKE, BRAKE_CYCLING, REPEATED };
 
 // The brake-cycling case changes the brake switch every 64 calls.
 constexpr unsigned BRAKE_TURN_BITS = 6;
@@ -33,29 +34,35 @@ constexpr unsigned BRAKE_TURN_BITS = 6;
 INPUTS CASE_INPUTS(CASE C)
 {
     // Soft-start window: a length no run reaches, so every call is inside.
-    INPUTS I = REFERENCE_INPUTS(C == CASE::SOFTSTART ? 1.0e30F : 0.0F);
+    const bool WINDOW = C == CASE::SOFTSTART || C == CASE::SOFTSTART_TO_FILE;
+    INPUTS I = REFERENCE_INPUTS(WINDOW ? 1.0e30F : 0.0F);
     if (C == CASE::BRAKE) {
         I(GENERATOR_IN_BRAKE) = 1.0F;  // engaged, above the low-speed threshold
     }
     return I;
 }
 
-// Standard output to /dev/null for the lifetime of the guard.
-struct STDOUT_TO_NULL {
+// Standard output to /dev/null, or to an unlinked temporary file (as a
+// host that captures the lines has it), for the lifetime of the guard.
+struct STDOUT_REDIRECTED {
     int SAVED;
-    STDOUT_TO_NULL() : SAVED(dup(STDOUT_FILENO))
+    explicit STDOUT_REDIRECTED(bool TO_FILE) : SAVED(dup(STDOUT_FILENO))
     {
-        const int SINK = open("/dev/null", O_WRONLY);
+        char PATH[] = "/tmp/generator-bench-XXXXXX";
+        const int SINK = TO_FILE ? mkstemp(PATH) : open("/dev/null", O_WRONLY);
+        if (TO_FILE) {
+            unlink(PATH);
+        }
         dup2(SINK, STDOUT_FILENO);
         close(SINK);
     }
-    ~STDOUT_TO_NULL()
+    ~STDOUT_REDIRECTED()
     {
         dup2(SAVED, STDOUT_FILENO);
         close(SAVED);
     }
-    STDOUT_TO_NULL(const STDOUT_TO_NULL &) = delete;
-    STDOUT_TO_NULL &operator=(const STDOUT_TO_NULL &) = delete;
+    STDOUT_REDIRECTED(const STDOUT_REDIRECTED &) = delete;
+    STDOUT_REDIRECTED &operator=(const STDOUT_REDIRECTED &) = delete;
 };
 
 void RUN_CALLS(benchmark::State &STATE, const char *PATH, CASE C)
@@ -66,7 +73,7 @@ void RUN_CALLS(benchmark::State &STATE, const char *PATH, CASE C)
     float TIME = I(GENERATOR_IN_TIME);
     const bool ADVANCE = C != CASE::REPEATED;
     {
-        STDOUT_TO_NULL QUIET;
+        STDOUT_REDIRECTED QUIET(C == CASE::SOFTSTART_TO_FILE);
         for (int K = 0; K < WARM_UP_CALLS; ++K) {
             TIME = NEXT_TIME(TIME);
             I(GENERATOR_IN_TIME) = TIME;
@@ -91,8 +98,9 @@ void RUN_CALLS(benchmark::State &STATE, const char *PATH, CASE C)
     UNLOAD_MODULE(M, PATH);
 }
 
-// The standard console table, then ns per call and the ratio to the floor
-// (medians over the repetitions).
+// The standard console table, then ns per call and the ratios to the floor
+// and to a steady call, both measured in the same run (medians over the
+// repetitions).
 class RATIO_REPORTER : public benchmark::ConsoleReporter {
 public:
     // Plain text: the table goes to logs and the README as it is.
@@ -125,9 +133,11 @@ public:
             return;
         }
         const double FLOOR = NS[FLOOR_NAME];
-        std::printf("\n%-48s %10s %10s\n", "case (median)", "ns/call", "x floor");
+        const double STEADY = NS.count(STEADY_NAME) != 0 ? NS[STEADY_NAME] : 0.0;
+        std::printf("\n%-48s %10s %10s %10s\n", "case (median)", "ns/call", "x floor", "x steady");
         for (const std::string &NAME : ORDER) {
-            std::printf("%-48s %10.2f %10.2f\n", NAME.c_str(), NS[NAME], NS[NAME] / FLOOR);
+            std::printf("%-48s %10.2f %10.2f %10.2f\n", NAME.c_str(), NS[NAME], NS[NAME] / FLOOR,
+                        STEADY > 0.0 ? NS[NAME] / STEADY : 0.0);
         }
         std::fflush(stdout);
     }
@@ -150,8 +160,9 @@ void REGISTER(const char *NAME, const char *PATH, CASE C)
 int main(int ARGC, char **ARGV)
 {
     REGISTER(FLOOR_NAME, FLOOR_PATH, CASE::STEADY);
-    REGISTER("steady generation, new step per call", MODEL_PATH, CASE::STEADY);
+    REGISTER(STEADY_NAME, MODEL_PATH, CASE::STEADY);
     REGISTER("soft-start window, stdout to /dev/null", MODEL_PATH, CASE::SOFTSTART);
+    REGISTER("soft-start window, stdout to a file", MODEL_PATH, CASE::SOFTSTART_TO_FILE);
     REGISTER("steady generation, brake engaged", MODEL_PATH, CASE::BRAKE);
     REGISTER("steady generation, brake on and off", MODEL_PATH, CASE::BRAKE_CYCLING);
     REGISTER("repeated calls at one time", MODEL_PATH, CASE::REPEATED);

@@ -4,7 +4,8 @@
 # inside the window), counts with strace every system call and with ltrace
 # every library call GENERATOR.so makes, phase by phase. Fails unless
 #   - outside the window a call makes no system call and no library call,
-#   - inside it every call makes exactly one write (to descriptor 1),
+#   - inside it every call makes exactly one write (to descriptor 1) and
+#     the two signal-mask changes around it, nothing else,
 #   - no call anywhere allocates (malloc, calloc, realloc, free, new, ...),
 #   - and GENERATOR.so imports no allocation function at all.
 #
@@ -58,6 +59,9 @@ ALLOCS=$(awk '$2 ~ /^(malloc|calloc|realloc|free|posix_memalign|aligned_alloc|me
 IMPORTS=$(nm -D --undefined-only "$MODULE" | awk '{print $NF}' | sed 's/@.*//' |
   grep -cE '^(malloc|calloc|realloc|free|posix_memalign|aligned_alloc|memalign|valloc|_Zn[wa].*|_Zd[la].*)$' || true)
 
+WINDOW_MASKS=$(awk '$1 == "window" && $2 == "rt_sigprocmask" {print $NF; f = 1} END {if (!f) print 0}' "$WORK/sys")
+WINDOW_OTHERS=$(awk '$1 == "window" && $2 != "write(fd" && $2 != "rt_sigprocmask" {s += $NF} END {print s + 0}' "$WORK/sys")
+
 echo "Outside the window: $OUTSIDE_SYS system calls, $OUTSIDE_LIB library calls in $OUTSIDE calls"
 echo "Inside the window: $WINDOW_WRITES writes to descriptor 1 in $INSIDE calls ($OTHER_WRITES to others)"
 echo "Allocations: $ALLOCS calls; allocation functions imported by GENERATOR.so: $IMPORTS"
@@ -66,6 +70,8 @@ echo "Allocations: $ALLOCS calls; allocation functions imported by GENERATOR.so:
 [ "$OUTSIDE_LIB" -eq 0 ] || fail "library calls outside the soft-start window"
 [ "$WINDOW_WRITES" -eq "$INSIDE" ] || fail "expected exactly one write per call inside the window"
 [ "$OTHER_WRITES" -eq 0 ] || fail "writes to a descriptor other than 1"
+[ "$WINDOW_MASKS" -eq $((2 * INSIDE)) ] || fail "expected exactly two signal-mask changes per call inside the window"
+[ "$WINDOW_OTHERS" -eq 0 ] || fail "system calls inside the window beyond the write and the mask changes"
 [ "$ALLOCS" -eq 0 ] || fail "heap allocation during calls"
 [ "$IMPORTS" -eq 0 ] || fail "GENERATOR.so imports an allocation function"
 [ "$FAILED" -eq 0 ] && echo "OK"

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -117,6 +118,18 @@ bool file_size_limit_reached()
     return setrlimit(RLIMIT_FSIZE, &none) == 0 && dup2(fd, STDOUT_FILENO) >= 0;
 }
 
+// A socket whose peer has closed: its write raises SIGPIPE like a pipe's.
+bool socket_without_peer()
+{
+    signal(SIGPIPE, SIG_DFL);
+    int s[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, s) != 0) {
+        return false;
+    }
+    close(s[0]);
+    return dup2(s[1], STDOUT_FILENO) >= 0;
+}
+
 class BrokenStdout : public ::testing::TestWithParam<FailureCase> {};
 
 TEST_P(BrokenStdout, HostSurvivesWithTheSameOutputs)
@@ -136,6 +149,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FailureCase{"descriptor_closed", [] { return close(STDOUT_FILENO) == 0; }},
         FailureCase{"reader_gone", pipe_without_reader},
+        FailureCase{"socket_peer_gone", socket_without_peer},
         FailureCase{"disk_full", [] {
                         const int full = open("/dev/full", O_WRONLY);
                         return full >= 0 && dup2(full, STDOUT_FILENO) >= 0;
@@ -179,6 +193,32 @@ TEST_P(HostsOwnPendingSignal, IsKept)
         sigset_t pending;
         sigpending(&pending);
         return sigismember(&pending, c.signal) == 1 ? 0 : 5;
+    });
+    EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
+}
+
+// A host that blocks the signal but has none pending: the one the call's
+// write raised is taken away again, and the host's mask is as it was.
+TEST_P(HostsOwnPendingSignal, BlockedButNotPendingIsNotLeftPending)
+{
+    const PendingCase &c = GetParam();
+    const ChildResult result = run_in_child([&c] {
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, c.signal);
+        sigprocmask(SIG_BLOCK, &only, nullptr);
+        if (!c.break_stdout()) {
+            return 4;
+        }
+        (void)run_calls();
+        sigset_t pending;
+        sigpending(&pending);
+        sigset_t mask;
+        sigprocmask(SIG_BLOCK, nullptr, &mask);
+        if (sigismember(&mask, c.signal) != 1) {
+            return 6;
+        }
+        return sigismember(&pending, c.signal) == 1 ? 5 : 0;
     });
     EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
 }
@@ -250,6 +290,53 @@ TEST(BrokenStdoutSignals, InterruptedWriteIsRetried)
         return drained == filled + 50 ? 0 : 6;
     });
     EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
+}
+
+// The host points descriptor 1 elsewhere, or lowers the file-size limit,
+// after calls that wrote to a harmless regular file: the later lines are
+// guarded all the same.
+TEST(BrokenStdoutSignals, ChangedBetweenCallsIsStillGuarded)
+{
+    const std::vector<Outputs> reference = reference_outputs();
+    const FailureCase changes[] = {{"reader_gone", pipe_without_reader},
+                                   {"socket_peer_gone", socket_without_peer},
+                                   {"file_size_limit", file_size_limit_reached},
+                                   {"limit_lowered_on_the_same_file", [] {
+                                        signal(SIGXFSZ, SIG_DFL);
+                                        const rlimit none = {0, 0};
+                                        return setrlimit(RLIMIT_FSIZE, &none) == 0;
+                                    }}};
+    for (const FailureCase &change : changes) {
+        const ChildResult result = run_in_child([&] {
+            char path[] = "/tmp/generator-stdout-XXXXXX";
+            const int file = mkstemp(path);
+            if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
+                return 4;
+            }
+            unlink(path);
+            errno = 4242;
+            LoadedGenerator generator;
+            std::vector<Outputs> got;
+            for (std::size_t k = 0; k < CALLS.size(); ++k) {
+                if (k == 2 && !change.break_stdout()) {
+                    return 4;
+                }
+                const Inputs in = make_inputs(softstart_parameters(), CALLS[k]);
+                Outputs out{};
+                generator.call(in.data(), out.data());
+                got.push_back(out);
+            }
+            if (errno != 4242) {
+                return 2;
+            }
+            const off_t written = lseek(file, 0, SEEK_END);
+            if (written != 2 * 50) {
+                return 6;   // the two calls before the change wrote their lines
+            }
+            return std::memcmp(got.data(), reference.data(), reference.size() * sizeof(Outputs)) == 0 ? 0 : 1;
+        });
+        EXPECT_TRUE(result.exited && result.exit_code == 0) << change.name << ": " << describe(result);
+    }
 }
 
 } // namespace

@@ -30,10 +30,6 @@ ssize_t SYSTEM_WRITE(int FD, const void *BUFFER, std::size_t LENGTH)
     return ::write(FD, BUFFER, LENGTH);
 }
 
-} // namespace
-
-namespace {
-
 // Takes one instance of SIGNAL off this thread's pending set, if there is one.
 void DISCARD_PENDING(int SIGNAL)
 {
@@ -45,31 +41,48 @@ void DISCARD_PENDING(int SIGNAL)
     }
 }
 
+// The two signals a write can raise, built once when the module loads.
+sigset_t WRITE_SIGNAL_SET() noexcept
+{
+    sigset_t SET;
+    sigemptyset(&SET);
+    sigaddset(&SET, SIGPIPE);
+    sigaddset(&SET, SIGXFSZ);
+    return SET;
+}
+
+const sigset_t WRITE_SIGNALS = WRITE_SIGNAL_SET();
+
 } // namespace
 
-// A write to a pipe whose reader has gone raises SIGPIPE, and a write beyond
-// the file-size limit (RLIMIT_FSIZE) raises SIGXFSZ; the default action of
-// either kills the host. Both are blocked for this thread around the write;
-// a signal that the write itself raised (EPIPE, EFBIG) is then taken off the
-// pending set before the mask is restored. One that was pending before the
-// call belongs to the host and is left alone.
+// A write to a pipe or socket whose reader has gone raises SIGPIPE, and a
+// write beyond the file-size limit (RLIMIT_FSIZE) raises SIGXFSZ; the
+// default action of either kills the host. Both are blocked for this thread
+// around the write (a host may point descriptor 1 anywhere between two
+// calls, so no line goes without it); a signal that the write itself raised
+// (EPIPE, EFBIG) is then taken off the pending set before the mask is
+// restored. One that was pending before the call belongs to the host and is
+// left alone. Only a signal the thread already blocked can have been
+// pending: one it did not block would have been delivered before the call.
+// So the pending set is read only in that rare case, and the common line
+// costs the write and the two mask changes.
 void WRITE_STDOUT(const char *TEXT, std::size_t LENGTH)
 {
     const int SAVED_ERRNO = errno;
 
-    sigset_t WRITE_SIGNALS;
     sigset_t OLD_MASK;
-    sigemptyset(&WRITE_SIGNALS);
-    sigaddset(&WRITE_SIGNALS, SIGPIPE);
-    sigaddset(&WRITE_SIGNALS, SIGXFSZ);
-
-    sigset_t PENDING;
-    sigemptyset(&PENDING);
-    sigpending(&PENDING);
-    const bool PIPE_WAS_PENDING = sigismember(&PENDING, SIGPIPE) == 1;
-    const bool XFSZ_WAS_PENDING = sigismember(&PENDING, SIGXFSZ) == 1;
-
     const bool MASKED = pthread_sigmask(SIG_BLOCK, &WRITE_SIGNALS, &OLD_MASK) == 0;
+
+    bool PIPE_WAS_PENDING = false;
+    bool XFSZ_WAS_PENDING = false;
+    if (MASKED && (sigismember(&OLD_MASK, SIGPIPE) == 1 || sigismember(&OLD_MASK, SIGXFSZ) == 1)) {
+        sigset_t PENDING;
+        sigemptyset(&PENDING);
+        sigpending(&PENDING);
+        PIPE_WAS_PENDING = sigismember(&PENDING, SIGPIPE) == 1;
+        XFSZ_WAS_PENDING = sigismember(&PENDING, SIGXFSZ) == 1;
+    }
+
     const std::size_t DONE = WRITE_ALL(STDOUT_FILENO, TEXT, LENGTH, SYSTEM_WRITE);
     const int WRITE_ERRNO = errno;
 
