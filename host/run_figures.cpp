@@ -2,29 +2,11 @@
 
 #include "ratings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-EnergyBalance energy_balance(const Sample &end, const RunRecord &record)
-{
-    const DrivetrainState &y = end.state;
-    EnergyBalance b{};
-    b.aero_j = y.aero_energy;
-    b.generator_and_brake_j = y.library_work;
-    b.damping_j = y.damping_energy;
-    b.stored_j = record.kinetic_energy_end - record.kinetic_energy_start;
-    b.residual_j = b.aero_j + b.generator_and_brake_j - b.damping_j - b.stored_j;
-    const double scale = std::fmax(std::fmax(std::fabs(b.aero_j), std::fabs(b.generator_and_brake_j)), std::fabs(b.stored_j));
-    if (!std::isfinite(b.residual_j) || !std::isfinite(scale)) {
-        b.relative = NAN;  // fmax passes over a NaN: the quotient must not
-    } else {
-        b.relative = scale > 0.0 ? b.residual_j / scale : 0.0;
-    }
-    b.closed = std::fabs(b.relative) <= ENERGY_BALANCE_TOLERANCE;
-    return b;
-}
 
 // From the last cut-in until the speed stays within the band of its final
 // value: the end of the last block that strays from it. Never settled when
@@ -81,6 +63,28 @@ RangeFigures range_figures(const RangeJudge &judge, double step_s)
 
 } // namespace
 
+EnergyBalance energy_balance(const EnergyTerms &terms, double integration_error_j, long long steps)
+{
+    EnergyBalance b{};
+    b.aero_j = terms.aero_j;
+    b.generator_and_brake_j = terms.generator_and_brake_j;
+    b.damping_j = terms.damping_j;
+    b.stored_j = terms.stored_j;
+    b.residual_j = b.aero_j + b.generator_and_brake_j - b.damping_j - b.stored_j;
+    const double scale = std::fmax(std::fmax(std::fabs(b.aero_j), std::fabs(b.generator_and_brake_j)), std::fabs(b.stored_j));
+    if (!std::isfinite(b.residual_j) || !std::isfinite(scale)) {
+        b.relative = NAN;  // fmax passes over a NaN: the quotient must not
+    } else {
+        b.relative = scale > 0.0 ? b.residual_j / scale : 0.0;
+    }
+    b.integration_error_j = integration_error_j;
+    b.tolerance_j = ENERGY_BALANCE_MARGIN * integration_error_j +
+                    ENERGY_BALANCE_ROUNDING_PER_STEP * static_cast<double>(std::max(steps, 1LL)) * scale;
+    b.tolerance = scale > 0.0 ? b.tolerance_j / scale : 0.0;
+    b.closed = std::isfinite(b.relative) && std::isfinite(b.tolerance_j) && std::fabs(b.residual_j) <= b.tolerance_j;
+    return b;
+}
+
 RunFigures run_figures(const Scenario &s, const GeneratorModel &model, const RunSummary &summary, const RangeJudge &range,
                        const RunRecord &record, long softstart_lines)
 {
@@ -124,7 +128,9 @@ RunFigures run_figures(const Scenario &s, const GeneratorModel &model, const Run
     if (summary.rest_time_s >= 0.0) {
         f.at_rest_time_s = summary.rest_time_s;
     }
-    f.balance = energy_balance(end, record);
+    f.balance = energy_balance({end.state.aero_energy, end.state.library_work, end.state.damping_energy,
+                                record.kinetic_energy_end - record.kinetic_energy_start},
+                               record.integration_error_j, end.step);
     f.range = range_figures(range, s.time.step_s);
     if (!record.finite) {
         f.non_finite_time_s = record.non_finite_time_s;
@@ -142,7 +148,8 @@ std::vector<std::string> run_failures(const RunFigures &f)
         failures.emplace_back(text);
     } else if (!f.balance.closed) {
         (void)std::snprintf(text, sizeof text, "the energy balance does not close: residual %.3g of the largest term, "
-                            "tolerance %g", f.balance.relative, ENERGY_BALANCE_TOLERANCE);
+                            "tolerance %.3g (%g x the integrator's own error)", f.balance.relative, f.balance.tolerance,
+                            ENERGY_BALANCE_MARGIN);
         failures.emplace_back(text);
     }
     // One line per call inside a window: fewer lines is a log that lost

@@ -16,16 +16,28 @@ struct CutInFigures {
 };
 
 // aerodynamic + generator and brake - damping - stored = residual
+//
+// The residual of a sound run is the integrator's own error: the energies
+// are integrated with the states by the same scheme, and the stored energy
+// follows from the states, but the scheme keeps a quadratic quantity such as
+// the kinetic energy only to its order. The run measures that error step by
+// step (RunRecord::integration_error_j); the residual is held to it with a
+// margin, plus the rounding of the sums. Only a residual beyond it is a leak.
 struct EnergyBalance {
     double aero_j, generator_and_brake_j, damping_j, stored_j, residual_j;
-    double relative;  // residual over the largest term; NaN when a term is not finite
-    bool closed;      // |relative| <= ENERGY_BALANCE_TOLERANCE
+    double relative;            // residual over the largest term; NaN when a term is not finite
+    double integration_error_j; // the integrator's error as estimated from the run
+    double tolerance_j;         // ENERGY_BALANCE_MARGIN x that error + rounding
+    double tolerance;           // the same, relative to the largest term
+    bool closed;                // |residual| <= tolerance_j
 };
 
-// The relative residual up to which the energy balance counts as closed.
-// The energies are integrated with the states by the same scheme, so the
-// balance closes to rounding (about 1e-12) on a sound run.
-constexpr double ENERGY_BALANCE_TOLERANCE = 1e-6;
+// How many times the measured integration error the residual may reach: it
+// is a sum without cancellation, so a sound run stays below it; the margin
+// covers the rounding of the two ways of summing.
+constexpr double ENERGY_BALANCE_MARGIN = 2.0;
+// Rounding of the sums, per step, relative to the largest term.
+constexpr double ENERGY_BALANCE_ROUNDING_PER_STEP = 1e-14;
 
 // The generator speed counts as settled within this share of the rated
 // slip's speed span, |rated - synchronous|, of its final value.
@@ -50,6 +62,14 @@ struct RangeFigures {
     double pullout_slip_pu;
     std::optional<OutsideRange> outside;  // none: the run stayed in range
 };
+
+struct EnergyTerms {
+    double aero_j, generator_and_brake_j, damping_j, stored_j;
+};
+
+// The balance of a run of `steps` steps whose integrator erred by
+// `integration_error_j` (summed without cancellation).
+EnergyBalance energy_balance(const EnergyTerms &terms, double integration_error_j, long long steps);
 
 struct RunFigures {
     std::string method;

@@ -68,7 +68,15 @@ void balance_figures(JsonWriter &json, const EnergyBalance &b)
     json.key("stored_j").value(b.stored_j);
     json.key("residual_j").value(b.residual_j);
     json.key("relative").value(b.relative);
-    json.key("tolerance").value(ENERGY_BALANCE_TOLERANCE);
+    json.key("tolerance").value(b.tolerance);
+    json.key("closed").value(b.closed);
+    json.end_object();
+    json.key("energy_residual").begin_object();
+    json.key("residual_j").value(b.residual_j);
+    json.key("relative").value(b.relative);
+    json.key("integration_error_j").value(b.integration_error_j);
+    json.key("tolerance_j").value(b.tolerance_j);
+    json.key("margin").value(ENERGY_BALANCE_MARGIN);
     json.key("closed").value(b.closed);
     json.end_object();
 }

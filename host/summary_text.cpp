@@ -151,9 +151,12 @@ void print_summary(std::FILE *out, const RunReport &report)
     print_range(out, f.range);
     const EnergyBalance &b = f.balance;
     (void)std::fprintf(out, "energy balance:      aerodynamic %.9g J + generator and brake %.9g J - shaft damping %.9g J "
-                       "- stored %.9g J = %.3g J (%s of the largest; %s to %g)\n",
+                       "- stored %.9g J = %.3g J (%s of the largest; %s to %.3g)\n",
                        b.aero_j, b.generator_and_brake_j, b.damping_j, b.stored_j, b.residual_j,
-                       ratio_text(b.relative, "%.3g").c_str(), b.closed ? "closed" : "NOT CLOSED", ENERGY_BALANCE_TOLERANCE);
+                       ratio_text(b.relative, "%.3g").c_str(), b.closed ? "closed" : "NOT CLOSED", b.tolerance);
+    (void)std::fprintf(out, "energy residual:     %.3g J, the integrator's own error %.3g J; tolerance %.3g J "
+                       "(%g x that error + rounding)\n",
+                       b.residual_j, b.integration_error_j, b.tolerance_j, ENERGY_BALANCE_MARGIN);
     for (const std::string &w : report.warnings) {
         (void)std::fprintf(out, "warning:             %s\n", w.c_str());
     }
