@@ -118,15 +118,27 @@ RunFigures run_figures(const Scenario &s, const GeneratorModel &model, const Run
     f.final_aero_torque_nm = end.aero_torque_nm;
     f.final_generator_and_brake_torque_nm = end.outputs.shaft_torque_nm;
     f.settle_band_rpm = SETTLE_BAND_OF_RATED_SLIP * std::fabs(r.rated_speed_rad_s - r.synchronous_speed_rad_s) / RPM_TO_RAD_S;
-    f.settle_time_s = settle_time(summary, f.final_generator_speed_rpm, f.settle_band_rpm);
+    f.connected_at_end = end.connected;
+    if (end.connected) {  // settling means something only for a generator still on the grid
+        f.settle_time_s = settle_time(summary, f.final_generator_speed_rpm, f.settle_band_rpm);
+    }
     f.peak_brake_torque_nm = summary.peak_brake_torque_nm;
     f.lowest_rotor_speed_rad_s = summary.lowest_rotor_speed;
     f.lowest_rotor_speed_time_s = summary.lowest_rotor_speed_time_s;
     if (summary.last_brake_on_s >= 0.0) {
         f.brake_on_since_s = summary.last_brake_on_s;
     }
-    if (summary.rest_time_s >= 0.0) {
-        f.at_rest_time_s = summary.rest_time_s;
+    if (summary.rest_since_s >= 0.0) {
+        f.at_rest_time_s = summary.rest_since_s;
+    }
+    if (summary.first_rest_s >= 0.0) {
+        f.first_rest_time_s = summary.first_rest_s;
+    }
+    f.lowest_braked_speed_rad_s = summary.lowest_braked_speed;
+    f.lowest_braked_speed_time_s = summary.lowest_braked_speed_time_s;
+    f.brake_low_speed_rad_s = s.generator.at(GENERATOR_IN_BRAKE_RPMLOW);
+    if (end.switches.brake_on && !f.at_rest_time_s && std::fabs(f.final_rotor_speed_rad_s) <= f.brake_low_speed_rad_s) {
+        f.creep_speed_rad_s = f.final_rotor_speed_rad_s;
     }
     f.balance = energy_balance({end.state.aero_energy, end.state.library_work, end.state.damping_energy,
                                 record.kinetic_energy_end - record.kinetic_energy_start},

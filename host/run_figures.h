@@ -84,12 +84,21 @@ struct RunFigures {
     double final_rotor_speed_rad_s, final_rotor_speed_rpm, final_generator_speed_rpm;
     double final_slip, rated_slip;
     double final_aero_torque_nm, final_generator_and_brake_torque_nm;
-    std::optional<double> settle_time_s;
+    std::optional<double> settle_time_s;  // only while connected at the end
     double settle_band_rpm;
     double peak_brake_torque_nm;
     double lowest_rotor_speed_rad_s, lowest_rotor_speed_time_s;
     std::optional<double> brake_on_since_s;  // the latest brake application
-    std::optional<double> at_rest_time_s;
+    std::optional<double> at_rest_time_s;    // from then on the rotor stayed at rest to the end
+    std::optional<double> first_rest_time_s; // it first came to rest, perhaps only for a moment
+    double lowest_braked_speed_rad_s, lowest_braked_speed_time_s;  // since the brake came on, signed
+    // The rotor's speed at the end while the brake holds it inside its
+    // linear branch (|speed| at or below brake_low_speed_rad_s, not at
+    // rest): the brake's torque falls with the speed there, so a driving
+    // torque keeps the rotor turning.
+    std::optional<double> creep_speed_rad_s;
+    double brake_low_speed_rad_s;
+    bool connected_at_end;
     EnergyBalance balance;
     RangeFigures range;
     std::optional<double> non_finite_time_s;  // the run stopped there

@@ -151,6 +151,11 @@ std::string summary_json(const RunReport &report)
     json.key("lowest_rotor_speed_rad_s").value(f.lowest_rotor_speed_rad_s);
     json.key("lowest_rotor_speed_time_s").value(f.lowest_rotor_speed_time_s);
     json.key("at_rest_time_s").value(f.at_rest_time_s);
+    json.key("first_rest_time_s").value(f.first_rest_time_s);
+    json.key("lowest_braked_rotor_speed_rad_s").value(f.brake_on_since_s ? std::optional<double>(f.lowest_braked_speed_rad_s) : std::nullopt);
+    json.key("lowest_braked_rotor_speed_time_s").value(f.brake_on_since_s ? std::optional<double>(f.lowest_braked_speed_time_s) : std::nullopt);
+    json.key("creep_speed_rad_s").value(f.creep_speed_rad_s);
+    json.key("connected_at_end").value(f.connected_at_end);
     json.key("non_finite_time_s").value(f.non_finite_time_s);
     balance_figures(json, f.balance);
     range_figures(json, f.range);

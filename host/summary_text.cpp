@@ -49,7 +49,9 @@ void print_cut_ins(std::FILE *out, const RunFigures &f)
     }
     (void)std::fprintf(out, "soft-start lines:    %ld written by the library, %ld calls inside windows%s\n", f.softstart_lines,
                        f.softstart_window_calls, f.softstart_lines == f.softstart_window_calls ? "" : "  (MISMATCH)");
-    if (!f.cut_ins.empty()) {
+    if (!f.cut_ins.empty() && !f.connected_at_end) {
+        (void)std::fprintf(out, "settled:             not judged: the generator is not connected at the end\n");
+    } else if (!f.cut_ins.empty()) {
         if (f.settle_time_s) {
             (void)std::fprintf(out, "settled:             %.6f s after the last cut-in (within %.3g rpm of the final speed)\n",
                                *f.settle_time_s, f.settle_band_rpm);
@@ -66,10 +68,22 @@ void print_brake(std::FILE *out, const RunFigures &f)
     }
     (void)std::fprintf(out, "peak brake torque:   %.6g N m on the low-speed shaft\n", f.peak_brake_torque_nm);
     if (f.at_rest_time_s) {
-        (void)std::fprintf(out, "at rest:             %.6f s (below %g rad/s), %.6f s after the brake came on\n",
+        (void)std::fprintf(out, "at rest:             from %.6f s to the end (below %g rad/s), %.6f s after the brake came on\n",
                            *f.at_rest_time_s, REST_SPEED_RAD_S, *f.at_rest_time_s - *f.brake_on_since_s);
+    } else if (f.first_rest_time_s) {
+        (void)std::fprintf(out, "at rest:             not at the end: below %g rad/s at %.6f s, but it turned again\n",
+                           REST_SPEED_RAD_S, *f.first_rest_time_s);
     } else {
         (void)std::fprintf(out, "at rest:             not reached (brake on since %.6f s)\n", *f.brake_on_since_s);
+    }
+    if (f.lowest_braked_speed_rad_s <= -REST_SPEED_RAD_S) {
+        (void)std::fprintf(out, "reversed:            to %.6g rad/s at %.6f s, with the brake on\n", f.lowest_braked_speed_rad_s,
+                           f.lowest_braked_speed_time_s);
+    }
+    if (f.creep_speed_rad_s) {
+        (void)std::fprintf(out, "creeping:            %.6g rad/s at the end: at or below %g rad/s the brake's torque falls "
+                           "with the speed (its linear branch)\n",
+                           *f.creep_speed_rad_s, f.brake_low_speed_rad_s);
     }
 }
 
