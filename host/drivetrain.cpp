@@ -57,6 +57,15 @@ public:
         return aero_(t, y.rotor_speed_rad_s) * share / shaft_->stiffness_nm_per_rad;
     }
 
+    // d/dt of stored_energy along the equations of motion, from the rates
+    // alone: no torque enters, so it is independent of the balance's terms.
+    double stored_energy_rate(const DrivetrainState &y, const DrivetrainState &rate) const
+    {
+        const double spring = shaft_ ? shaft_->stiffness_nm_per_rad * y.twist_rad * rate.twist_rad : 0.0;
+        return rotor_inertia_ * y.rotor_speed_rad_s * rate.rotor_speed_rad_s +
+               generator_inertia_ * y.shaft_speed_rad_s * rate.shaft_speed_rad_s + spring;
+    }
+
     double stored_energy(const DrivetrainState &y) const
     {
         const double spring = shaft_ ? 0.5 * shaft_->stiffness_nm_per_rad * y.twist_rad * y.twist_rad : 0.0;
@@ -167,25 +176,35 @@ RunRecord run_drivetrain(const Scenario &s, GeneratorModel &model, const std::ve
             break;
         }
 
+        const DrivetrainState before = y;
+        double quadrature = 0.0;  // of the stored energy's rate over the stages
         if (s.time.method == Integrator::RungeKutta4) {
             const double t_half = s.time.start_s + (static_cast<double>(n) + 0.5) * h;
             const double t_next = s.time.start_s + static_cast<double>(n + 1) * h;
-            const Derivative k2 = f(t_half, advanced(y, k1.rate, h / 2), switches);
-            const Derivative k3 = f(t_half, advanced(y, k2.rate, h / 2), switches);
-            const Derivative k4 = f(t_next, advanced(y, k3.rate, h), switches);
+            const DrivetrainState y2 = advanced(y, k1.rate, h / 2);
+            const Derivative k2 = f(t_half, y2, switches);
+            const DrivetrainState y3 = advanced(y, k2.rate, h / 2);
+            const Derivative k3 = f(t_half, y3, switches);
+            const DrivetrainState y4 = advanced(y, k3.rate, h);
+            const Derivative k4 = f(t_next, y4, switches);
             const DrivetrainState *rates[] = {&k1.rate, &k2.rate, &k3.rate, &k4.rate};
             const double weights[] = {1.0 / 6, 2.0 / 6, 2.0 / 6, 1.0 / 6};
+            quadrature = h * (weights[0] * f.stored_energy_rate(y, k1.rate) + weights[1] * f.stored_energy_rate(y2, k2.rate) +
+                              weights[2] * f.stored_energy_rate(y3, k3.rate) + weights[3] * f.stored_energy_rate(y4, k4.rate));
             y = combined(y, h, rates, weights, 4);
         } else {
             const double t_next = s.time.start_s + static_cast<double>(n + 1) * h;
-            const Derivative k2 = f(t_next, advanced(y, k1.rate, h), switches);
+            const DrivetrainState y2 = advanced(y, k1.rate, h);
+            const Derivative k2 = f(t_next, y2, switches);
             const DrivetrainState *rates[] = {&k1.rate, &k2.rate};
             const double weights[] = {0.5, 0.5};
+            quadrature = h * 0.5 * (f.stored_energy_rate(y, k1.rate) + f.stored_energy_rate(y2, k2.rate));
             y = combined(y, h, rates, weights, 2);
         }
         if (!s.drivetrain.shaft) {
             y.shaft_speed_rad_s = y.rotor_speed_rad_s;
         }
+        record.integration_error_j += std::fabs(f.stored_energy(y) - f.stored_energy(before) - quadrature);
     }
     record.kinetic_energy_end = f.stored_energy(y);
     for (std::size_t i = 0; i < s.events.size(); ++i) {

@@ -68,6 +68,13 @@ struct RunRecord {
     std::vector<EventOutcome> events;  // those that fired in the order they did, then the others in file order
     double kinetic_energy_start = 0.0;
     double kinetic_energy_end = 0.0;  // including the spring's energy
+    // The integrator's own error in the energy, summed over the steps
+    // without cancellation: per step, the change of the stored energy less
+    // the scheme's quadrature of its rate (inertia x speed x acceleration,
+    // spring x twist x twist rate) over the same stages. It is what the
+    // balance's residual is on a sound run; a leak, power that the balance's
+    // terms miss or double count, is not in it.
+    double integration_error_j = 0.0;
     // The run stops at the first step whose state is not finite: nothing
     // after it means anything.
     bool finite = true;

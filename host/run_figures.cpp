@@ -2,29 +2,11 @@
 
 #include "ratings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-EnergyBalance energy_balance(const Sample &end, const RunRecord &record)
-{
-    const DrivetrainState &y = end.state;
-    EnergyBalance b{};
-    b.aero_j = y.aero_energy;
-    b.generator_and_brake_j = y.library_work;
-    b.damping_j = y.damping_energy;
-    b.stored_j = record.kinetic_energy_end - record.kinetic_energy_start;
-    b.residual_j = b.aero_j + b.generator_and_brake_j - b.damping_j - b.stored_j;
-    const double scale = std::fmax(std::fmax(std::fabs(b.aero_j), std::fabs(b.generator_and_brake_j)), std::fabs(b.stored_j));
-    if (!std::isfinite(b.residual_j) || !std::isfinite(scale)) {
-        b.relative = NAN;  // fmax passes over a NaN: the quotient must not
-    } else {
-        b.relative = scale > 0.0 ? b.residual_j / scale : 0.0;
-    }
-    b.closed = std::fabs(b.relative) <= ENERGY_BALANCE_TOLERANCE;
-    return b;
-}
 
 // From the last cut-in until the speed stays within the band of its final
 // value: the end of the last block that strays from it. Never settled when
@@ -47,10 +29,64 @@ std::optional<double> settle_time(const RunSummary &summary, double final_rpm, d
     return 0.0;
 }
 
+RangeFigures range_figures(const RangeJudge &judge, double step_s)
+{
+    const OperatingRange &range = judge.range();
+    RangeFigures f{};
+    f.overspeed_factor = judge.overspeed_factor();
+    f.overspeed_limit_rpm = range.overspeed_limit_rad_s / RPM_TO_RAD_S;
+    f.pullout_slip_pu = range.pullout_slip_pu;
+    const RangeExcursions &e = judge.excursions();
+    if (!e.any()) {
+        return f;
+    }
+    OutsideRange out{};
+    out.steps = e.steps;
+    out.first_time_s = e.first_time_s;
+    out.last_time_s = e.last_time_s;
+    out.duration_s = static_cast<double>(e.steps) * step_s;
+    out.extreme_slip_pu = e.extreme_slip_pu;
+    if (e.generating_outside) {
+        out.lowest_generating_power_kw = e.lowest_generating_power_w / 1000.0;
+    }
+    out.top_generator_speed_rpm = e.top_speed_rad_s / RPM_TO_RAD_S;
+    for (const std::uint32_t rule : {RANGE_RULE_PULLOUT_SLIP, RANGE_RULE_POWER_SIGN, RANGE_RULE_OVERSPEED}) {
+        if ((e.rules & rule) != 0) {
+            out.rules.push_back(rule);
+        }
+    }
+    out.intervals = judge.intervals();
+    out.interval_count = judge.interval_count();
+    f.outside = out;
+    return f;
+}
+
 } // namespace
 
-RunFigures run_figures(const Scenario &s, const GeneratorModel &model, const RunSummary &summary, const RunRecord &record,
-                       long softstart_lines)
+EnergyBalance energy_balance(const EnergyTerms &terms, double integration_error_j, long long steps)
+{
+    EnergyBalance b{};
+    b.aero_j = terms.aero_j;
+    b.generator_and_brake_j = terms.generator_and_brake_j;
+    b.damping_j = terms.damping_j;
+    b.stored_j = terms.stored_j;
+    b.residual_j = b.aero_j + b.generator_and_brake_j - b.damping_j - b.stored_j;
+    const double scale = std::fmax(std::fmax(std::fabs(b.aero_j), std::fabs(b.generator_and_brake_j)), std::fabs(b.stored_j));
+    if (!std::isfinite(b.residual_j) || !std::isfinite(scale)) {
+        b.relative = NAN;  // fmax passes over a NaN: the quotient must not
+    } else {
+        b.relative = scale > 0.0 ? b.residual_j / scale : 0.0;
+    }
+    b.integration_error_j = integration_error_j;
+    b.tolerance_j = ENERGY_BALANCE_MARGIN * integration_error_j +
+                    ENERGY_BALANCE_ROUNDING_PER_STEP * static_cast<double>(std::max(steps, 1LL)) * scale;
+    b.tolerance = scale > 0.0 ? b.tolerance_j / scale : 0.0;
+    b.closed = std::isfinite(b.relative) && std::isfinite(b.tolerance_j) && std::fabs(b.residual_j) <= b.tolerance_j;
+    return b;
+}
+
+RunFigures run_figures(const Scenario &s, const GeneratorModel &model, const RunSummary &summary, const RangeJudge &range,
+                       const RunRecord &record, long softstart_lines)
 {
     const GeneratorRatings r = derive_ratings(s.generator);
     const Sample &end = summary.last();
@@ -82,17 +118,32 @@ RunFigures run_figures(const Scenario &s, const GeneratorModel &model, const Run
     f.final_aero_torque_nm = end.aero_torque_nm;
     f.final_generator_and_brake_torque_nm = end.outputs.shaft_torque_nm;
     f.settle_band_rpm = SETTLE_BAND_OF_RATED_SLIP * std::fabs(r.rated_speed_rad_s - r.synchronous_speed_rad_s) / RPM_TO_RAD_S;
-    f.settle_time_s = settle_time(summary, f.final_generator_speed_rpm, f.settle_band_rpm);
+    f.connected_at_end = end.connected;
+    if (end.connected) {  // settling means something only for a generator still on the grid
+        f.settle_time_s = settle_time(summary, f.final_generator_speed_rpm, f.settle_band_rpm);
+    }
     f.peak_brake_torque_nm = summary.peak_brake_torque_nm;
     f.lowest_rotor_speed_rad_s = summary.lowest_rotor_speed;
     f.lowest_rotor_speed_time_s = summary.lowest_rotor_speed_time_s;
     if (summary.last_brake_on_s >= 0.0) {
         f.brake_on_since_s = summary.last_brake_on_s;
     }
-    if (summary.rest_time_s >= 0.0) {
-        f.at_rest_time_s = summary.rest_time_s;
+    if (summary.rest_since_s >= 0.0) {
+        f.at_rest_time_s = summary.rest_since_s;
     }
-    f.balance = energy_balance(end, record);
+    if (summary.first_rest_s >= 0.0) {
+        f.first_rest_time_s = summary.first_rest_s;
+    }
+    f.lowest_braked_speed_rad_s = summary.lowest_braked_speed;
+    f.lowest_braked_speed_time_s = summary.lowest_braked_speed_time_s;
+    f.brake_low_speed_rad_s = s.generator.at(GENERATOR_IN_BRAKE_RPMLOW);
+    if (end.switches.brake_on && !f.at_rest_time_s && std::fabs(f.final_rotor_speed_rad_s) <= f.brake_low_speed_rad_s) {
+        f.creep_speed_rad_s = f.final_rotor_speed_rad_s;
+    }
+    f.balance = energy_balance({end.state.aero_energy, end.state.library_work, end.state.damping_energy,
+                                record.kinetic_energy_end - record.kinetic_energy_start},
+                               record.integration_error_j, end.step);
+    f.range = range_figures(range, s.time.step_s);
     if (!record.finite) {
         f.non_finite_time_s = record.non_finite_time_s;
     }
@@ -109,7 +160,8 @@ std::vector<std::string> run_failures(const RunFigures &f)
         failures.emplace_back(text);
     } else if (!f.balance.closed) {
         (void)std::snprintf(text, sizeof text, "the energy balance does not close: residual %.3g of the largest term, "
-                            "tolerance %g", f.balance.relative, ENERGY_BALANCE_TOLERANCE);
+                            "tolerance %.3g (%g x the integrator's own error)", f.balance.relative, f.balance.tolerance,
+                            ENERGY_BALANCE_MARGIN);
         failures.emplace_back(text);
     }
     // One line per call inside a window: fewer lines is a log that lost

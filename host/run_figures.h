@@ -2,6 +2,7 @@
 // Every figure a simulation run reports, computed once; the text summary and
 // the JSON summary both print these and nothing else.
 #include "drivetrain.h"
+#include "range_judge.h"
 #include "run_summary.h"
 
 #include <optional>
@@ -15,20 +16,60 @@ struct CutInFigures {
 };
 
 // aerodynamic + generator and brake - damping - stored = residual
+//
+// The residual of a sound run is the integrator's own error: the energies
+// are integrated with the states by the same scheme, and the stored energy
+// follows from the states, but the scheme keeps a quadratic quantity such as
+// the kinetic energy only to its order. The run measures that error step by
+// step (RunRecord::integration_error_j); the residual is held to it with a
+// margin, plus the rounding of the sums. Only a residual beyond it is a leak.
 struct EnergyBalance {
     double aero_j, generator_and_brake_j, damping_j, stored_j, residual_j;
-    double relative;  // residual over the largest term; NaN when a term is not finite
-    bool closed;      // |relative| <= ENERGY_BALANCE_TOLERANCE
+    double relative;            // residual over the largest term; NaN when a term is not finite
+    double integration_error_j; // the integrator's error as estimated from the run
+    double tolerance_j;         // ENERGY_BALANCE_MARGIN x that error + rounding
+    double tolerance;           // the same, relative to the largest term
+    bool closed;                // |residual| <= tolerance_j
 };
 
-// The relative residual up to which the energy balance counts as closed.
-// The energies are integrated with the states by the same scheme, so the
-// balance closes to rounding (about 1e-12) on a sound run.
-constexpr double ENERGY_BALANCE_TOLERANCE = 1e-6;
+// How many times the measured integration error the residual may reach: it
+// is a sum without cancellation, so a sound run stays below it; the margin
+// covers the rounding of the two ways of summing.
+constexpr double ENERGY_BALANCE_MARGIN = 2.0;
+// Rounding of the sums, per step, relative to the largest term.
+constexpr double ENERGY_BALANCE_ROUNDING_PER_STEP = 1e-14;
 
 // The generator speed counts as settled within this share of the rated
 // slip's speed span, |rated - synchronous|, of its final value.
 constexpr double SETTLE_BAND_OF_RATED_SLIP = 0.01;
+
+// Where and how far a run went outside the model's operating range.
+struct OutsideRange {
+    long steps;
+    double first_time_s, last_time_s;
+    double duration_s;                                 // simulated time outside: steps x step
+    double extreme_slip_pu;                            // signed, largest magnitude while connected outside
+    std::optional<double> lowest_generating_power_kw;  // while generating outside, if it did
+    double top_generator_speed_rpm;
+    std::vector<std::uint32_t> rules;                  // each broken rule, in the order of their masks
+    std::vector<RangeInterval> intervals;              // the first few
+    long interval_count;
+};
+
+struct RangeFigures {
+    double overspeed_factor;
+    double overspeed_limit_rpm;
+    double pullout_slip_pu;
+    std::optional<OutsideRange> outside;  // none: the run stayed in range
+};
+
+struct EnergyTerms {
+    double aero_j, generator_and_brake_j, damping_j, stored_j;
+};
+
+// The balance of a run of `steps` steps whose integrator erred by
+// `integration_error_j` (summed without cancellation).
+EnergyBalance energy_balance(const EnergyTerms &terms, double integration_error_j, long long steps);
 
 struct RunFigures {
     std::string method;
@@ -43,18 +84,28 @@ struct RunFigures {
     double final_rotor_speed_rad_s, final_rotor_speed_rpm, final_generator_speed_rpm;
     double final_slip, rated_slip;
     double final_aero_torque_nm, final_generator_and_brake_torque_nm;
-    std::optional<double> settle_time_s;
+    std::optional<double> settle_time_s;  // only while connected at the end
     double settle_band_rpm;
     double peak_brake_torque_nm;
     double lowest_rotor_speed_rad_s, lowest_rotor_speed_time_s;
     std::optional<double> brake_on_since_s;  // the latest brake application
-    std::optional<double> at_rest_time_s;
+    std::optional<double> at_rest_time_s;    // from then on the rotor stayed at rest to the end
+    std::optional<double> first_rest_time_s; // it first came to rest, perhaps only for a moment
+    double lowest_braked_speed_rad_s, lowest_braked_speed_time_s;  // since the brake came on, signed
+    // The rotor's speed at the end while the brake holds it inside its
+    // linear branch (|speed| at or below brake_low_speed_rad_s, not at
+    // rest): the brake's torque falls with the speed there, so a driving
+    // torque keeps the rotor turning.
+    std::optional<double> creep_speed_rad_s;
+    double brake_low_speed_rad_s;
+    bool connected_at_end;
     EnergyBalance balance;
+    RangeFigures range;
     std::optional<double> non_finite_time_s;  // the run stopped there
 };
 
 RunFigures run_figures(const Scenario &scenario, const GeneratorModel &model, const RunSummary &summary,
-                       const RunRecord &record, long softstart_lines);
+                       const RangeJudge &range, const RunRecord &record, long softstart_lines);
 
 // Why the run's figures cannot be trusted, if they cannot: a state that is
 // not finite, an energy balance that does not close.

@@ -76,12 +76,31 @@ void RunSummary::take(const Sample &s)
     if (!fresh) {  // trapezoid between accepted steps, kW s -> kWh
         electrical_energy_kwh += 0.5 * (last_.outputs.electrical_power_kw + s.outputs.electrical_power_kw) * step_s_ / 3600.0;
     }
+    const double rotor = s.state.rotor_speed_rad_s;
     if (s.switches.brake_on && (fresh || !last_.switches.brake_on)) {
         last_brake_on_s = s.time_s;
-        rest_time_s = -1.0;
+        first_rest_s = -1.0;
+        rest_since_s = -1.0;
+        lowest_braked_speed = rotor;
+        lowest_braked_speed_time_s = s.time_s;
     }
-    if (s.switches.brake_on && rest_time_s < 0.0 && std::fabs(s.state.rotor_speed_rad_s) < REST_SPEED_RAD_S) {
-        rest_time_s = s.time_s;
+    if (last_brake_on_s >= 0.0) {
+        // At rest only while it stays there: a rotor that turns again, either
+        // way, is no longer at rest, brake on or not.
+        const bool resting = std::fabs(rotor) < REST_SPEED_RAD_S;
+        if (resting && rest_since_s < 0.0) {
+            rest_since_s = s.time_s;
+            if (first_rest_s < 0.0) {
+                first_rest_s = s.time_s;
+            }
+        }
+        if (!resting) {
+            rest_since_s = -1.0;
+        }
+        if (rotor < lowest_braked_speed) {
+            lowest_braked_speed = rotor;
+            lowest_braked_speed_time_s = s.time_s;
+        }
     }
     follow_speed(s, generator_speed_rpm(s.state.shaft_speed_rad_s, ratio_));
     last_ = s;

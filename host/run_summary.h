@@ -33,7 +33,12 @@ public:
     double lowest_rotor_speed = 0.0, lowest_rotor_speed_time_s = 0.0;
     double electrical_energy_kwh = 0.0;
     double last_brake_on_s = -1.0;
-    double rest_time_s = -1.0;  // first time at rest after the latest brake application
+    // Since the latest brake application: when the rotor first came to rest,
+    // when its final stretch at rest began (-1 while it is not at rest), and
+    // its lowest speed (signed: below zero it turned backwards).
+    double first_rest_s = -1.0;
+    double rest_since_s = -1.0;
+    double lowest_braked_speed = 0.0, lowest_braked_speed_time_s = 0.0;
     std::optional<double> last_cut_in_s;
     std::vector<SpeedBlock> since_cut_in;  // generator speed from the last cut-in on
 

@@ -68,8 +68,47 @@ void balance_figures(JsonWriter &json, const EnergyBalance &b)
     json.key("stored_j").value(b.stored_j);
     json.key("residual_j").value(b.residual_j);
     json.key("relative").value(b.relative);
-    json.key("tolerance").value(ENERGY_BALANCE_TOLERANCE);
+    json.key("tolerance").value(b.tolerance);
     json.key("closed").value(b.closed);
+    json.end_object();
+    json.key("energy_residual").begin_object();
+    json.key("residual_j").value(b.residual_j);
+    json.key("relative").value(b.relative);
+    json.key("integration_error_j").value(b.integration_error_j);
+    json.key("tolerance_j").value(b.tolerance_j);
+    json.key("margin").value(ENERGY_BALANCE_MARGIN);
+    json.key("closed").value(b.closed);
+    json.end_object();
+}
+
+// The contract other tools read: null when the run stayed in range.
+void range_figures(JsonWriter &json, const RangeFigures &r)
+{
+    json.key("operating_range").begin_object();
+    json.key("overspeed_factor").value(r.overspeed_factor);
+    json.key("overspeed_limit_rpm").value(r.overspeed_limit_rpm);
+    json.key("pullout_slip_pu").value(r.pullout_slip_pu);
+    json.end_object();
+    json.key("outside_range");
+    if (!r.outside) {
+        json.null();
+        return;
+    }
+    const OutsideRange &o = *r.outside;
+    json.begin_object();
+    json.key("steps").value(o.steps);
+    json.key("first_time_s").value(o.first_time_s);
+    json.key("last_time_s").value(o.last_time_s);
+    json.key("duration_s").value(o.duration_s);
+    json.key("extreme_slip_pu").value(o.extreme_slip_pu);
+    json.key("lowest_generating_power_kw").value(o.lowest_generating_power_kw);
+    json.key("top_generator_speed_rpm").value(o.top_generator_speed_rpm);
+    json.key("overspeed_limit_rpm").value(r.overspeed_limit_rpm);
+    json.key("rules").begin_array();
+    for (const std::uint32_t rule : o.rules) {
+        json.value(range_rule_key(rule));
+    }
+    json.end_array();
     json.end_object();
 }
 
@@ -112,8 +151,14 @@ std::string summary_json(const RunReport &report)
     json.key("lowest_rotor_speed_rad_s").value(f.lowest_rotor_speed_rad_s);
     json.key("lowest_rotor_speed_time_s").value(f.lowest_rotor_speed_time_s);
     json.key("at_rest_time_s").value(f.at_rest_time_s);
+    json.key("first_rest_time_s").value(f.first_rest_time_s);
+    json.key("lowest_braked_rotor_speed_rad_s").value(f.brake_on_since_s ? std::optional<double>(f.lowest_braked_speed_rad_s) : std::nullopt);
+    json.key("lowest_braked_rotor_speed_time_s").value(f.brake_on_since_s ? std::optional<double>(f.lowest_braked_speed_time_s) : std::nullopt);
+    json.key("creep_speed_rad_s").value(f.creep_speed_rad_s);
+    json.key("connected_at_end").value(f.connected_at_end);
     json.key("non_finite_time_s").value(f.non_finite_time_s);
     balance_figures(json, f.balance);
+    range_figures(json, f.range);
     json.key("outputs").begin_object();
     optional_path(json, "csv", report.outputs.csv);
     optional_path(json, "plot", report.outputs.plot);

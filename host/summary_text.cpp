@@ -49,7 +49,9 @@ void print_cut_ins(std::FILE *out, const RunFigures &f)
     }
     (void)std::fprintf(out, "soft-start lines:    %ld written by the library, %ld calls inside windows%s\n", f.softstart_lines,
                        f.softstart_window_calls, f.softstart_lines == f.softstart_window_calls ? "" : "  (MISMATCH)");
-    if (!f.cut_ins.empty()) {
+    if (!f.cut_ins.empty() && !f.connected_at_end) {
+        (void)std::fprintf(out, "settled:             not judged: the generator is not connected at the end\n");
+    } else if (!f.cut_ins.empty()) {
         if (f.settle_time_s) {
             (void)std::fprintf(out, "settled:             %.6f s after the last cut-in (within %.3g rpm of the final speed)\n",
                                *f.settle_time_s, f.settle_band_rpm);
@@ -66,11 +68,60 @@ void print_brake(std::FILE *out, const RunFigures &f)
     }
     (void)std::fprintf(out, "peak brake torque:   %.6g N m on the low-speed shaft\n", f.peak_brake_torque_nm);
     if (f.at_rest_time_s) {
-        (void)std::fprintf(out, "at rest:             %.6f s (below %g rad/s), %.6f s after the brake came on\n",
+        (void)std::fprintf(out, "at rest:             from %.6f s to the end (below %g rad/s), %.6f s after the brake came on\n",
                            *f.at_rest_time_s, REST_SPEED_RAD_S, *f.at_rest_time_s - *f.brake_on_since_s);
+    } else if (f.first_rest_time_s) {
+        (void)std::fprintf(out, "at rest:             not at the end: below %g rad/s at %.6f s, but it turned again\n",
+                           REST_SPEED_RAD_S, *f.first_rest_time_s);
     } else {
         (void)std::fprintf(out, "at rest:             not reached (brake on since %.6f s)\n", *f.brake_on_since_s);
     }
+    if (f.lowest_braked_speed_rad_s <= -REST_SPEED_RAD_S) {
+        (void)std::fprintf(out, "reversed:            to %.6g rad/s at %.6f s, with the brake on\n", f.lowest_braked_speed_rad_s,
+                           f.lowest_braked_speed_time_s);
+    }
+    if (f.creep_speed_rad_s) {
+        (void)std::fprintf(out, "creeping:            %.6g rad/s at the end: at or below %g rad/s the brake's torque falls "
+                           "with the speed (its linear branch)\n",
+                           *f.creep_speed_rad_s, f.brake_low_speed_rad_s);
+    }
+}
+
+void print_range(std::FILE *out, const RangeFigures &r)
+{
+    if (!r.outside) {
+        (void)std::fprintf(out, "operating range:     stayed in it (slip within %g x rated slip, generator below %.6g rpm)\n",
+                           r.pullout_slip_pu, r.overspeed_limit_rpm);
+        return;
+    }
+    const OutsideRange &o = *r.outside;
+    (void)std::fprintf(out, "outside range:       %ld steps (%.6g s) in %ld interval%s\n", o.steps, o.duration_s,
+                       o.interval_count, o.interval_count == 1 ? "" : "s");
+    for (const RangeInterval &i : o.intervals) {
+        std::string keys;
+        for (const std::uint32_t rule : o.rules) {
+            if ((i.rules & rule) != 0) {
+                keys += std::string(keys.empty() ? "" : ", ") + range_rule_key(rule);
+            }
+        }
+        (void)std::fprintf(out, "  from %.6f s to %.6f s: %s\n", i.first_time_s, i.last_time_s, keys.c_str());
+    }
+    if (o.interval_count > static_cast<long>(o.intervals.size())) {
+        (void)std::fprintf(out, "  and %ld more interval%s\n", o.interval_count - static_cast<long>(o.intervals.size()),
+                           o.interval_count - static_cast<long>(o.intervals.size()) == 1 ? "" : "s");
+    }
+    std::string broken;
+    for (const std::uint32_t rule : o.rules) {
+        broken += std::string(broken.empty() ? "" : "; ") + range_rule_text(rule) + " (" + range_rule_key(rule) + ")";
+    }
+    (void)std::fprintf(out, "  broken:            %s\n", broken.c_str());
+    (void)std::fprintf(out, "  extreme slip:      %.6g x rated slip (pull-out slip %g x rated slip)\n", o.extreme_slip_pu,
+                       r.pullout_slip_pu);
+    if (o.lowest_generating_power_kw) {
+        (void)std::fprintf(out, "  lowest power:      %.6g kW electrical while generating\n", *o.lowest_generating_power_kw);
+    }
+    (void)std::fprintf(out, "  top speed:         generator %.6g rpm (overspeed limit %.6g rpm, %g x synchronous)\n",
+                       o.top_generator_speed_rpm, r.overspeed_limit_rpm, r.overspeed_factor);
 }
 
 void print_outputs(std::FILE *out, const RunOutputs &o)
@@ -111,11 +162,15 @@ void print_summary(std::FILE *out, const RunReport &report)
                        f.final_generator_and_brake_torque_nm);
     (void)std::fprintf(out, "lowest rotor speed:  %.9g rad/s at %.6f s\n", f.lowest_rotor_speed_rad_s, f.lowest_rotor_speed_time_s);
     print_brake(out, f);
+    print_range(out, f.range);
     const EnergyBalance &b = f.balance;
     (void)std::fprintf(out, "energy balance:      aerodynamic %.9g J + generator and brake %.9g J - shaft damping %.9g J "
-                       "- stored %.9g J = %.3g J (%s of the largest; %s to %g)\n",
+                       "- stored %.9g J = %.3g J (%s of the largest; %s to %.3g)\n",
                        b.aero_j, b.generator_and_brake_j, b.damping_j, b.stored_j, b.residual_j,
-                       ratio_text(b.relative, "%.3g").c_str(), b.closed ? "closed" : "NOT CLOSED", ENERGY_BALANCE_TOLERANCE);
+                       ratio_text(b.relative, "%.3g").c_str(), b.closed ? "closed" : "NOT CLOSED", b.tolerance);
+    (void)std::fprintf(out, "energy residual:     %.3g J, the integrator's own error %.3g J; tolerance %.3g J "
+                       "(%g x that error + rounding)\n",
+                       b.residual_j, b.integration_error_j, b.tolerance_j, ENERGY_BALANCE_MARGIN);
     for (const std::string &w : report.warnings) {
         (void)std::fprintf(out, "warning:             %s\n", w.c_str());
     }

@@ -14,15 +14,20 @@
 
 namespace {
 
-TEST(HonestRun, AStepTooCoarseIsWarnedAboutAndABalanceThatDoesNotCloseFails)
+// A coarse step is warned about; its larger residual is the integrator's
+// own error, which the run measures, and it does not fail the run.
+TEST(HonestRun, AStepTooCoarseIsWarnedAboutAndItsResidualIsTheIntegratorsOwnError)
 {
     const RunResult r = run_genhost({"simulate", GENERATOR_PATH, example("startup.toml"), "--step", "0.05"});
-    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.err.find("warning: the step 0.05 s is too coarse for the generator torque lag's time constant (0.05 s)"),
               std::string::npos) << r.err;
     EXPECT_NE(r.err.find("too coarse for the period of the shaft's torsional mode"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("NOT CLOSED to 1e-06"), std::string::npos) << r.out;
-    EXPECT_NE(r.err.find("the energy balance does not close"), std::string::npos) << r.err;
+    const double residual = summary_number(r.out, "energy residual:");
+    const double error = summary_number(r.out, "energy residual:", 1);
+    EXPECT_LT(residual, -1.0) << r.out << "\nthe scheme loses energy at this step";
+    EXPECT_NEAR(-residual, error, 0.05 * error) << r.out;
+    EXPECT_NE(r.out.find("of the largest; closed to "), std::string::npos) << r.out;
 }
 
 TEST(HonestRun, ASoundStepGivesNoWarning)
@@ -30,7 +35,7 @@ TEST(HonestRun, ASoundStepGivesNoWarning)
     const RunResult r = run_genhost({"simulate", GENERATOR_PATH, example("startup.toml")});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err.find("warning"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("closed to 1e-06"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("of the largest; closed to "), std::string::npos) << r.out;
 }
 
 TEST(HonestRun, ANonFiniteStateStopsTheRunAndItsRatiosReadNaN)
