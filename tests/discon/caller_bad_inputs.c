@@ -66,7 +66,7 @@ static const struct bad_input CASES[] = {
     {"step before the first call", STEP_FIRST, NULL, NULL, PITCH, {"no run named", "before its first call"}},
     {"no run name", NO_RUN_NAME, NULL, NULL, PITCH, {"record 51", "no run name"}},
     {"truncated checkpoint", CHECKPOINT_CUT, NULL, NULL, PITCH, {"checkpoint", "truncated"}},
-    {"checkpoint of another version", CHECKPOINT_NEWER, NULL, NULL, PITCH, {"format version 2", "reads version 1"}},
+    {"checkpoint of another version", CHECKPOINT_NEWER, NULL, NULL, PITCH, {"format version 3", "reads version 2"}},
     {"missing checkpoint", NO_CHECKPOINT, NULL, NULL, PITCH, {"cannot open the checkpoint file", NULL}},
     {"message cut to the room in record 49", SHORT_ROOM, NULL, NULL, PITCH, {"generator: ", NULL}},
 };
@@ -108,7 +108,7 @@ static void make_checkpoint(discon_fn discon, const char *workdir, const char *i
         exit(2);
     }
     if (setup == CHECKPOINT_NEWER) {
-        bytes[8] = 2;
+        bytes[8] = 3;
     }
     f = fopen(state, "wb");
     fwrite(bytes, 1, setup == CHECKPOINT_CUT ? size - 1 : size, f);
