@@ -138,7 +138,7 @@ std::unique_ptr<Run> restart_run(const std::string &state_file, const std::strin
         return nullptr;
     }
     if (const char *mismatch = LATCHED_RECORD_MISMATCH(snapshot->generator, run->frame)) {
-        problem = state_file + ": its generator record holds " + std::string(mismatch) + " (" + snapshot->input_file +
+        problem = "the checkpoint file " + state_file + ": its generator record holds " + std::string(mismatch) + " (" + snapshot->input_file +
                   "): not a checkpoint of this run";
         return nullptr;
     }
