@@ -67,7 +67,7 @@ static int counts_agree(const char *log)
     char line[4096], counts[2][4096];
     int found = 0;
     while (f != NULL && fgets(line, sizeof line, f) != NULL) {
-        if (strncmp(line, "generator: ", 11) == 0 && found < 2) {
+        if (strstr(line, " soft-start lines in ") != NULL && found < 2) {
             strcpy(counts[found++], line);
         }
     }
