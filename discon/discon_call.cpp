@@ -6,7 +6,9 @@
 #include "run.h"
 #include "run_table.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -50,61 +52,102 @@ std::string chained_state_file(const std::string &state_file)
     return state_file + ".chained";
 }
 
-void dispatch(const Call &call, int status, const std::string &name)
+void refuse_overlap(const Call &call, std::string_view name)
 {
-    std::string problem;
-    const std::optional<std::string> infile =
-        read_interface_string(call.infile, records::read(call.swap, records::INFILE_LENGTH));
-    if ((status == FIRST_CALL || status == CHECKPOINT || status == RESTART) && (!infile || infile->empty())) {
-        refuse(call, "record 50 gives no usable length of accINFILE, or accINFILE is empty");
-        return;
-    }
-    if (status == FIRST_CALL || status == RESTART) {
-        // A run of that name still going ends here, its files closed
-        // before the new run opens them afresh.
-        drop_run(name);
-        std::unique_ptr<Run> run =
-            status == FIRST_CALL ? start_run(*infile, name, problem) : restart_run(*infile, name, problem);
-        if (!run) {
-            drop_run(name);  // the claim on a CSV log, if it got that far
-            refuse(call, problem);
-            return;
-        }
-        Run &started = *run;
-        keep_run(name, std::move(run));
-        const bool chained_ok = status == FIRST_CALL ? call_chained(started, call, started.input.bridge.controller_input)
-                                                     : call_chained(started, call, chained_state_file(*infile));
-        if (chained_ok && status == FIRST_CALL && !step_run(started, call.swap, problem)) {
-            refuse(call, problem);
-        }
-        return;
-    }
+    refuse(call, "a call for the run \"" + std::string(name) +
+                     "\" is still going on another thread: calls for one run must not overlap");
+}
 
-    Run *run = find_run(name);
+// The infile a call names, where its status needs one.
+std::optional<std::string> required_infile(const Call &call)
+{
+    std::optional<std::string> infile =
+        read_interface_string(call.infile, records::read(call.swap, records::INFILE_LENGTH));
+    if (!infile || infile->empty()) {
+        refuse(call, "record 50 gives no usable length of accINFILE, or accINFILE is empty");
+        return std::nullopt;
+    }
+    return infile;
+}
+
+// A first call or a restart: a run of that name still going ends here, its
+// files closed before the new run opens them afresh.
+void start(const Call &call, int status, const std::string &name)
+{
+    const std::optional<std::string> infile = required_infile(call);
+    if (!infile) {
+        return;
+    }
+    if (!drop_idle_run(name)) {
+        refuse_overlap(call, name);
+        return;
+    }
+    std::string problem;
+    std::unique_ptr<Run> fresh =
+        status == FIRST_CALL ? start_run(*infile, name, problem) : restart_run(*infile, name, problem);
+    if (!fresh) {
+        refuse(call, problem);
+        return;
+    }
+    Run *run = keep_taken_run(name, std::move(fresh));
     if (run == nullptr) {
+        refuse_overlap(call, name);
+        return;
+    }
+    const bool chained_ok = status == FIRST_CALL ? call_chained(*run, call, run->input.bridge.controller_input)
+                                                 : call_chained(*run, call, chained_state_file(*infile));
+    if (chained_ok && status == FIRST_CALL && !step_run(*run, call.swap, problem)) {
+        refuse(call, problem);
+    }
+    give_back(*run);
+}
+
+void dispatch(const Call &call, int status, std::string_view name)
+{
+    if (status == FIRST_CALL || status == RESTART) {
+        start(call, status, std::string(name));
+        return;
+    }
+    Run *run = nullptr;
+    switch (take_run(name, run)) {
+    case TakeResult::Missing:
         if (status != LAST_CALL) {
-            refuse(call, "no run named \"" + name + "\": status " + std::to_string(status) +
+            refuse(call, "no run named \"" + std::string(name) + "\": status " + std::to_string(status) +
                              " came before its first call (status 0) or its restart (status -9)");
         }
         return;
+    case TakeResult::Busy:
+        refuse_overlap(call, name);
+        return;
+    case TakeResult::Taken:
+        break;
     }
+    std::string problem;
     switch (status) {
     case STEP:
         if (call_chained(*run, call, run->input.bridge.controller_input) && !step_run(*run, call.swap, problem)) {
             refuse(call, problem);
         }
+        give_back(*run);
         return;
-    case CHECKPOINT:
-        if (!checkpoint_run(*run, *infile, problem)) {
-            refuse(call, problem);
+    case CHECKPOINT: {
+        const std::optional<std::string> infile = required_infile(call);
+        if (!infile) {
+            give_back(*run);
             return;
         }
-        (void)call_chained(*run, call, chained_state_file(*infile));  // its verdict is in aviFAIL
+        if (!checkpoint_run(*run, *infile, problem)) {
+            refuse(call, problem);
+        } else {
+            (void)call_chained(*run, call, chained_state_file(*infile));  // its verdict is in aviFAIL
+        }
+        give_back(*run);
         return;
+    }
     default: {
         const bool chained_ok = call_chained(*run, call, run->input.bridge.controller_input);
         const bool finished = finish_run(*run, problem);
-        drop_run(name);
+        drop_taken_run(std::string(name), *run);
         if (chained_ok && !finished) {
             refuse(call, problem);
         }
@@ -128,8 +171,8 @@ void discon_call(float *avrSWAP, int *aviFAIL, const char *accINFILE, char *avcO
                          ", which the interface does not define (0, 1, -1, -8, -9)");
         return;
     }
-    const std::optional<std::string> name =
-        read_interface_string(avcOUTNAME, records::read(avrSWAP, records::OUTNAME_LENGTH));
+    const std::optional<std::string_view> name =
+        view_interface_string(avcOUTNAME, records::read(avrSWAP, records::OUTNAME_LENGTH));
     if (!name || name->empty()) {
         refuse(call, "record 51 gives no usable length of avcOUTNAME, or avcOUTNAME is empty: no run name");
         return;

@@ -21,19 +21,28 @@ std::optional<std::size_t> usable_length(float record)
 
 }  // namespace
 
-std::optional<std::string> read_interface_string(const char *text, float length_record)
+std::optional<std::string_view> view_interface_string(const char *text, float length_record)
 {
     const std::optional<std::size_t> length = usable_length(length_record);
     if (text == nullptr || !length) {
         return std::nullopt;
     }
     const void *nul = std::memchr(text, '\0', *length);
-    const std::size_t size = nul != nullptr ? static_cast<std::size_t>(static_cast<const char *>(nul) - text) : *length;
-    std::string value(text, size);
+    std::size_t size = nul != nullptr ? static_cast<std::size_t>(static_cast<const char *>(nul) - text) : *length;
     // Fortran hosts may pad with blanks instead of ending with a zero.
-    const std::size_t last = value.find_last_not_of(' ');
-    value.erase(last == std::string::npos ? 0 : last + 1);
-    return value;
+    while (size > 0 && text[size - 1] == ' ') {
+        --size;
+    }
+    return std::string_view(text, size);
+}
+
+std::optional<std::string> read_interface_string(const char *text, float length_record)
+{
+    const std::optional<std::string_view> view = view_interface_string(text, length_record);
+    if (!view) {
+        return std::nullopt;
+    }
+    return std::string(*view);
 }
 
 std::size_t message_capacity(float room_record)

@@ -6,11 +6,14 @@
 // character less than the room the host gives.
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The characters of TEXT that the length in LENGTH_RECORD admits; nullopt
 // when the record holds no usable length (NaN, below 1, beyond any string
 // a host passes) or TEXT is null.
 std::optional<std::string> read_interface_string(const char *text, float length_record);
+// The same characters, in place: nothing is copied or allocated.
+std::optional<std::string_view> view_interface_string(const char *text, float length_record);
 
 // Writes MESSAGE into AVCMSG, NUL-terminated, cut to fit ROOM_RECORD
 // (record 49). Writes nothing when the record holds no usable room.

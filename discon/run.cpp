@@ -1,5 +1,7 @@
 #include "run.h"
 
+#include "generator/record_check.h"
+#include "module_path.h"
 #include "parameter_check.h"
 #include "records.h"
 #include "run_table.h"
@@ -18,22 +20,44 @@ void softstart_sink(void *context, const char *text, std::size_t length)
     static_cast<RunFiles *>(context)->softstart_line(text, length);
 }
 
-// Loads the chained controller, if the input names one, and opens the files.
-bool prepare(Run &run, const std::string &run_name, bool append, std::string &problem)
+// Claims and opens the files, and loads the chained controller if the input
+// names one. STATE_FILE is the checkpoint a restart reads, empty for a fresh run.
+bool prepare(Run &run, const std::string &run_name, bool append, const std::string &state_file,
+             std::string &problem)
 {
-    std::string owner;
-    if (!run.input.bridge.log.empty() && !claim_csv(run.input.bridge.log, run_name, owner)) {
-        problem = run.input.file + ": bridge.log: " + run.input.bridge.log + " is written by the run \"" + owner +
-                  "\" already: give each turbine a log of its own";
+    const Bridge &bridge = run.input.bridge;
+    const std::string module = this_module_path();
+    if (!bridge.controller.empty() && !module.empty() && same_existing_file(bridge.controller, module)) {
+        problem = run.input.file + ": bridge.controller: " + bridge.controller + " is this module itself (" + module +
+                  "): the chained controller is called inside the generator's own call and cannot be the generator";
         return false;
     }
-    if (!run.files.open(run_name, run.input.bridge.log, append, problem)) {
+    std::vector<NamedFile> inputs{{"the controller input file", run.input.file},
+                                  {"this module", module},
+                                  {"bridge.controller", bridge.controller},
+                                  {"bridge.controller_input", bridge.controller_input}};
+    if (!state_file.empty()) {
+        inputs.push_back({"the checkpoint file", state_file});
+    }
+    std::vector<NamedFile> outputs{{"the log", RunFiles::log_path(run_name)}};
+    if (!bridge.log.empty()) {
+        outputs.push_back({"bridge.log", bridge.log});
+    }
+    bool opening = false;
+    const auto open = [&](std::string &why) {
+        opening = true;
+        return run.files.open(run_name, bridge.log, append, why);
+    };
+    if (!run.claims.claim_and_open(run_name, inputs, outputs, open, problem)) {
+        if (!opening) {
+            problem = run.input.file + ": " + problem;
+        }
         return false;
     }
-    if (!run.input.bridge.controller.empty()) {
+    if (!bridge.controller.empty()) {
         run.chained = std::make_unique<ControllerModule>();
         std::string why;
-        if (!run.chained->load(run.input.bridge.controller, why)) {
+        if (!run.chained->load(bridge.controller, why)) {
             problem = run.input.file + ": bridge.controller: " + why;
             return false;
         }
@@ -50,7 +74,22 @@ std::unique_ptr<Run> run_from_text(const std::string &file, const std::string &t
     auto run = std::make_unique<Run>();
     run->input = std::move(*input);
     run->switches = initial_switches(run->input);
+    write_parameter_channels(run->input.generator, run->frame);
+    run->gearbox_ratio = run->input.generator.at(GENERATOR_IN_GEARBOX_RATIO);
+    run->range.range = operating_range(run->input.generator);
     return run;
+}
+
+// True, with the first error in PROBLEM, when the parameter check finds one.
+bool has_error(const Run &run, const std::vector<Finding> &findings, std::string &problem)
+{
+    const auto error = std::find_if(findings.begin(), findings.end(),
+                                    [](const Finding &finding) { return finding.severity == Severity::Error; });
+    if (error != findings.end()) {
+        problem = describe_finding(run.input.generator, *error);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -66,13 +105,10 @@ std::unique_ptr<Run> start_run(const std::string &infile, const std::string &run
         return nullptr;
     }
     const std::vector<Finding> findings = check_parameters(run->input.generator);
-    const auto error = std::find_if(findings.begin(), findings.end(),
-                                    [](const Finding &finding) { return finding.severity == Severity::Error; });
-    if (error != findings.end()) {
-        problem = describe_finding(run->input.generator, *error);
+    if (has_error(*run, findings, problem)) {
         return nullptr;
     }
-    if (!prepare(*run, run_name, false, problem)) {
+    if (!prepare(*run, run_name, false, "", problem)) {
         return nullptr;
     }
     for (const Finding &finding : findings) {
@@ -97,11 +133,22 @@ std::unique_ptr<Run> restart_run(const std::string &state_file, const std::strin
                   std::to_string(run->input.events.size()) + " events";
         return nullptr;
     }
+    if (has_error(*run, check_parameters(run->input.generator), problem)) {
+        problem = state_file + ": the controller input it holds: " + problem;
+        return nullptr;
+    }
+    if (const char *mismatch = LATCHED_RECORD_MISMATCH(snapshot->generator, run->frame)) {
+        problem = "the checkpoint file " + state_file + ": its generator record holds " + std::string(mismatch) + " (" + snapshot->input_file +
+                  "): not a checkpoint of this run";
+        return nullptr;
+    }
     run->generator = snapshot->generator;
     run->switches.generator_on = snapshot->generator_on;
     run->switches.brake_on = snapshot->brake_on;
     run->switches.fired = snapshot->fired;
-    if (!prepare(*run, run_name, true, problem)) {
+    run->range.totals = snapshot->range_totals;
+    run->range.outside = snapshot->range_outside;
+    if (!prepare(*run, run_name, true, state_file, problem)) {
         return nullptr;
     }
     run->files.softstart_lines = snapshot->softstart_lines;
@@ -116,7 +163,9 @@ bool checkpoint_run(Run &run, const std::string &state_file, std::string &proble
                          run.switches.fired,
                          run.files.softstart_lines,
                          run.input.file,
-                         run.input.text};
+                         run.input.text,
+                         run.range.totals,
+                         run.range.outside};
     return run.files.flush(problem) && write_state_file(state_file, snapshot, problem);
 }
 
@@ -127,12 +176,9 @@ bool step_run(Run &run, float *avrSWAP, std::string &problem)
     const float speed = records::read(avrSWAP, records::GENERATOR_SPEED);
     apply_events(run.input.events, time, step, speed, run.switches);
 
-    const GeneratorParameters &parameters = run.input.generator;
-    float input[GENERATOR_INPUT_COUNT] = {};
-    write_parameter_channels(parameters, input);
+    float *input = run.frame;
     input[GENERATOR_INDEX(GENERATOR_IN_TIME)] = time;
-    input[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] =
-        low_speed_shaft_speed(speed, parameters.at(GENERATOR_IN_GEARBOX_RATIO));
+    input[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = low_speed_shaft_speed(speed, run.gearbox_ratio);
     input[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = run.switches.generator_on ? 1.0F : 0.0F;
     input[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = run.switches.brake_on ? 1.0F : 0.0F;
     float output[GENERATOR_OUTPUT_COUNT] = {};
@@ -156,6 +202,11 @@ bool step_run(Run &run, float *avrSWAP, std::string &problem)
             records::write(avrSWAP, record, pitch);
         }
     }
+    const std::string range_line =
+        watch_range(run.range, RangeCall{time, speed, run.generator.CONNECTED, result.M, result.PE});
+    if (!range_line.empty()) {
+        run.files.note(range_line);
+    }
     run.files.row(CallRow{time, speed, run.switches.generator_on, run.switches.brake_on, result.M, result.BT,
                           result.PE, run.generator.CONNECTED, result.SOFTSTART});
     return run.files.ok(problem);
@@ -165,5 +216,9 @@ bool finish_run(Run &run, std::string &problem)
 {
     run.files.note("generator: " + std::to_string(run.files.softstart_lines) + " soft-start lines in " +
                    run.files.log_file());
+    const std::string totals = range_totals(run.range);
+    if (!totals.empty()) {
+        run.files.note(totals);
+    }
     return run.files.close(problem);
 }

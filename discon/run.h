@@ -3,7 +3,9 @@
 // files and, if the input names one, the controller chained before it.
 #include "controller_input.h"
 #include "controller_module.h"
+#include "file_claims.h"
 #include "generator/slipgen.h"
+#include "range_watch.h"
 #include "run_files.h"
 #include "switch_events.h"
 
@@ -14,8 +16,16 @@ struct Run {
     ControllerInput input;
     TSLIP_GENERATOR generator = TSLIP_GENERATOR_INITIAL;
     SwitchState switches;
+    RangeWatch range;
+    // The model's input frame, its parameter channels written once; a call
+    // fills in time, speed and switches.
+    float frame[GENERATOR_INPUT_COUNT] = {};
+    float gearbox_ratio = 0.0F;
+    // Claims first, files after: the files are closed before the claims end.
+    FileClaims claims;
     RunFiles files;
     std::unique_ptr<ControllerModule> chained;
+    bool taken = false;  // a call is using the run (the run table's lock guards it)
 };
 
 // A fresh run from the controller input file INFILE (status 0): read,
@@ -32,5 +42,6 @@ bool checkpoint_run(Run &run, const std::string &state_file, std::string &proble
 // One controller step (statuses 0 and 1): events, the model, the records.
 bool step_run(Run &run, float *avrSWAP, std::string &problem);
 
-// The last call (status -1): the soft-start count noted, the files closed.
+// The last call (status -1): the soft-start count and the range's totals
+// noted, the files closed.
 bool finish_run(Run &run, std::string &problem);

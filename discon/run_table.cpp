@@ -1,5 +1,6 @@
 #include "run_table.h"
 
+#include "file_claims.h"
 #include "run.h"
 #include "run_lock.h"
 
@@ -7,61 +8,89 @@
 
 namespace {
 
-std::map<std::string, std::unique_ptr<Run>> &runs()
-{
-    static std::map<std::string, std::unique_ptr<Run>> table;
-    return table;
-}
+// Transparent comparison: a name is looked up as the characters the host
+// passed, without building a string.
+using RunMap = std::map<std::string, std::unique_ptr<Run>, std::less<>>;
 
-// CSV log path -> the run writing it.
-std::map<std::string, std::string> &csv_owners()
+RunMap &runs()
 {
-    static std::map<std::string, std::string> owners;
-    return owners;
+    static RunMap table = (make_claims_table(), RunMap());
+    return table;
 }
 
 }  // namespace
 
-Run *find_run(const std::string &name)
+TakeResult take_run(std::string_view name, Run *&run)
 {
     RunsLocked locked;
     const auto found = runs().find(name);
-    return found == runs().end() ? nullptr : found->second.get();
+    if (found == runs().end()) {
+        return TakeResult::Missing;
+    }
+    if (found->second->taken) {
+        return TakeResult::Busy;
+    }
+    found->second->taken = true;
+    run = found->second.get();
+    return TakeResult::Taken;
 }
 
-void keep_run(const std::string &name, std::unique_ptr<Run> run)
+void give_back(Run &run)
 {
-    std::unique_ptr<Run> replaced;
+    RunsLocked locked;
+    run.taken = false;
+}
+
+bool drop_idle_run(const std::string &name)
+{
+    std::unique_ptr<Run> dropped;  // destroyed after the lock is released: it releases its own claims
     {
         RunsLocked locked;
-        std::unique_ptr<Run> &slot = runs()[name];
+        const auto found = runs().find(name);
+        if (found == runs().end()) {
+            return true;
+        }
+        if (found->second->taken) {
+            return false;
+        }
         // cppcheck-suppress unreadVariable ; held to be destroyed after the lock is released
-        replaced = std::move(slot);
-        slot = std::move(run);
+        dropped = std::move(found->second);
+        runs().erase(found);
     }
+    return true;
 }
 
-void drop_run(const std::string &name)
+void drop_taken_run(const std::string &name, Run &run)
 {
     std::unique_ptr<Run> dropped;
     {
         RunsLocked locked;
         const auto found = runs().find(name);
-        if (found != runs().end()) {
+        if (found != runs().end() && found->second.get() == &run) {
             // cppcheck-suppress unreadVariable ; held to be destroyed after the lock is released
             dropped = std::move(found->second);
             runs().erase(found);
         }
-        for (auto owner = csv_owners().begin(); owner != csv_owners().end();) {
-            owner = owner->second == name ? csv_owners().erase(owner) : std::next(owner);
-        }
     }
 }
 
-bool claim_csv(const std::string &path, const std::string &name, std::string &owner)
+Run *keep_taken_run(const std::string &name, std::unique_ptr<Run> run)
 {
-    RunsLocked locked;
-    const auto claimed = csv_owners().emplace(path, name).first;
-    owner = claimed->second;
-    return owner == name;
+    std::unique_ptr<Run> replaced;
+    Run *kept = nullptr;
+    {
+        RunsLocked locked;
+        std::unique_ptr<Run> &slot = runs()[name];
+        if (slot && slot->taken) {
+            // cppcheck-suppress unreadVariable ; held to be destroyed after the lock is released
+            replaced = std::move(run);
+            return nullptr;
+        }
+        run->taken = true;
+        kept = run.get();
+        // cppcheck-suppress unreadVariable ; held to be destroyed after the lock is released
+        replaced = std::move(slot);
+        slot = std::move(run);
+    }
+    return kept;
 }

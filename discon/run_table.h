@@ -2,21 +2,33 @@
 // Every run this loaded copy of the module keeps, by run name (avcOUTNAME):
 // a farm loads one file for all its turbines and gets one copy back, and a
 // turbine's calls may come from any thread, so a run is found by its name,
-// never by the calling thread. Calls for one run never overlap, so a run
-// found here is used outside the lock.
+// never by the calling thread.
+//
+// A call takes its run for the length of the call and gives it back at the
+// end. A second call for a run that is taken (a host calling one turbine
+// from two threads at once) is refused rather than waited for, and a run is
+// never dropped or replaced while taken: no call ever uses a freed run.
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 struct Run;
 
-Run *find_run(const std::string &name);
-// Puts RUN under NAME; the run it replaces is destroyed outside the lock.
-void keep_run(const std::string &name, std::unique_ptr<Run> run);
-// Drops the run NAME and its claim on a CSV log.
-void drop_run(const std::string &name);
+enum class TakeResult { Taken, Missing, Busy };
 
-// Claims the CSV log PATH for the run NAME: a farm may give every turbine
-// the same input file, and two runs writing one CSV would garble it. False,
-// with the run that holds it in OWNER, when another run does.
-bool claim_csv(const std::string &path, const std::string &name, std::string &owner);
+// Finds the run NAME and takes it: RUN is set when the result is Taken.
+// Finding a run allocates nothing, so that a step call stays cheap.
+TakeResult take_run(std::string_view name, Run *&run);
+// Ends the take of a run: the next call for it may use it, or drop it.
+void give_back(Run &run);
+
+// Drops the run NAME before a first call or a restart starts it afresh;
+// false (nothing dropped) when another call has it taken.
+bool drop_idle_run(const std::string &name);
+// Drops RUN, which the caller has taken (the last call).
+void drop_taken_run(const std::string &name, Run &run);
+
+// Puts RUN under NAME, taken by the caller, and returns it; nullptr (RUN
+// destroyed) when another call has taken a run of that name meanwhile.
+Run *keep_taken_run(const std::string &name, std::unique_ptr<Run> run);

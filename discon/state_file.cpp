@@ -1,6 +1,7 @@
 #include "state_file.h"
 
 #include "file_bytes.h"
+#include "generator/record_check.h"
 
 #include <cstdio>
 #include <cstring>
@@ -55,6 +56,25 @@ public:
         at_ += size;
         return true;
     }
+    bool get_bytes(unsigned char *out, std::size_t size)
+    {
+        if (bytes_.size() - at_ < size) {
+            return false;
+        }
+        std::memcpy(out, bytes_.data() + at_, size);
+        at_ += size;
+        return true;
+    }
+    // A u8 that must be 0 or 1.
+    bool get_flag(bool &flag)
+    {
+        std::uint8_t byte = 0;
+        if (!get(byte) || byte > 1) {
+            return false;
+        }
+        flag = byte != 0;
+        return true;
+    }
     std::size_t at() const { return at_; }
 
 private:
@@ -81,6 +101,16 @@ bool write_state_file(const std::string &path, const RunSnapshot &s, std::string
     put(body, s.softstart_lines);
     put_text(body, s.input_file);
     put_text(body, s.input_text);
+    const RangeExcursions &r = s.range_totals;
+    put(body, static_cast<std::int64_t>(r.steps));
+    put(body, r.first_time_s);
+    put(body, r.last_time_s);
+    put(body, r.extreme_slip_pu);
+    put(body, r.lowest_generating_power_w);
+    put(body, r.top_speed_rad_s);
+    put(body, static_cast<std::uint8_t>(r.generating_outside));
+    put(body, r.rules);
+    put(body, s.range_outside);
     const std::uint64_t total = body.size() + sizeof(std::uint64_t);
     std::memcpy(&body[size_at], &total, sizeof total);
     put(body, fnv1a(body));
@@ -137,23 +167,38 @@ std::optional<RunSnapshot> read_state_file(const std::string &path, std::string 
     }
     RunSnapshot s{};
     std::uint32_t record_size = 0;
-    std::uint8_t generator_on = 0;
-    std::uint8_t brake_on = 0;
-    std::uint32_t events = 0;
-    bool ok = in.get(record_size) && record_size == sizeof s.generator && in.get(s.generator) &&
-              in.get(generator_on) && in.get(brake_on) && in.get(events);
-    for (std::uint32_t i = 0; ok && i < events; ++i) {
-        std::uint8_t fired = 0;
-        ok = in.get(fired);
-        s.fired.push_back(fired != 0);
-    }
-    ok = ok && in.get(s.softstart_lines) && in.get_text(s.input_file) && in.get_text(s.input_text) &&
-         in.at() + sizeof checksum == bytes.size();
-    if (!ok) {
-        problem = what + " does not hold a run of this build of the module";
+    unsigned char record[sizeof s.generator];
+    if (!in.get(record_size) || record_size != sizeof s.generator || !in.get_bytes(record, sizeof record)) {
+        problem = what + " does not hold a generator record of this build of the module";
         return std::nullopt;
     }
-    s.generator_on = generator_on != 0;
-    s.brake_on = brake_on != 0;
+    if (const char *fault = GENERATOR_RECORD_FAULT(record)) {
+        problem = what + ": its generator record holds " + fault;
+        return std::nullopt;
+    }
+    std::memcpy(&s.generator, record, sizeof record);
+    std::uint32_t events = 0;
+    bool ok = in.get_flag(s.generator_on) && in.get_flag(s.brake_on) && in.get(events);
+    for (std::uint32_t i = 0; ok && i < events; ++i) {
+        bool fired = false;
+        ok = in.get_flag(fired);
+        s.fired.push_back(fired);
+    }
+    ok = ok && in.get(s.softstart_lines) && in.get_text(s.input_file) && in.get_text(s.input_text);
+    if (!ok) {
+        problem = what + " holds a switch or event flag that is neither 0 nor 1, or lengths beyond its size";
+        return std::nullopt;
+    }
+    RangeExcursions &r = s.range_totals;
+    std::int64_t steps = 0;
+    ok = in.get(steps) && in.get(r.first_time_s) && in.get(r.last_time_s) && in.get(r.extreme_slip_pu) &&
+         in.get(r.lowest_generating_power_w) && in.get(r.top_speed_rad_s) && in.get_flag(r.generating_outside) &&
+         in.get(r.rules) && in.get(s.range_outside) && in.at() + sizeof checksum == bytes.size();
+    if (!ok || steps < 0 || (r.rules & ~RANGE_RULE_ALL) != 0 || (s.range_outside & ~r.rules) != 0 ||
+        (steps == 0) != (r.rules == 0)) {
+        problem = what + " holds operating-range totals that no run gives";
+        return std::nullopt;
+    }
+    r.steps = static_cast<long>(steps);
     return s;
 }

@@ -9,8 +9,16 @@
 // (u32) and the record, the two switches (u8 each), the number of events
 // (u32) and one u8 per event (fired), the soft-start line count (u64), the
 // input file's name and its whole text (each a u32 length and the bytes),
-// and an FNV-1a checksum (u64) of everything before it.
+// the operating range's totals (steps i64; first and last time, extreme
+// slip, lowest generating power, top speed f64 each; generating-outside u8;
+// rules u32) and the rules the latest call broke (u32), and an FNV-1a
+// checksum (u64) of everything before it.
+//
+// The checksum only tells a damaged file; every field is checked on its own
+// too (flags 0 or 1, lengths within their buffers, rule masks known), and
+// the restart holds the generator record against its input's parameters.
 #include "generator/slipgen.h"
+#include "operating_range.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,9 +33,11 @@ struct RunSnapshot {
     std::uint64_t softstart_lines;
     std::string input_file;
     std::string input_text;
+    RangeExcursions range_totals;
+    std::uint32_t range_outside;
 };
 
-constexpr std::uint32_t STATE_FILE_VERSION = 1;
+constexpr std::uint32_t STATE_FILE_VERSION = 2;
 
 bool write_state_file(const std::string &path, const RunSnapshot &snapshot, std::string &problem);
 std::optional<RunSnapshot> read_state_file(const std::string &path, std::string &problem);

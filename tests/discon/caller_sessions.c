@@ -67,7 +67,7 @@ static int counts_agree(const char *log)
     char line[4096], counts[2][4096];
     int found = 0;
     while (f != NULL && fgets(line, sizeof line, f) != NULL) {
-        if (strncmp(line, "generator: ", 11) == 0 && found < 2) {
+        if (strstr(line, " soft-start lines in ") != NULL && found < 2) {
             strcpy(counts[found++], line);
         }
     }
@@ -200,8 +200,68 @@ static void run_repeatedly(void *run)
     }
 }
 
+/* Many threads calling one run name at once, as a careless host might:
+   every call either does its work or is refused with a message, and none
+   uses a run that another thread's first or last call has freed. */
+enum { SAME_NAME_THREADS = 16, SAME_NAME_ROUNDS = 30, SAME_NAME_STEPS = 40 };
+
+typedef struct {
+    interface_call call;
+    const char *input;
+    long calls, refused, unexplained;
+} same_name_caller;
+
+static void call_counted(same_name_caller *s, int status, float time)
+{
+    s->calls++;
+    if (call_discon(&s->call, status, time, (float)RUN_DT, 158.0f) < 0) {
+        s->refused++;
+        s->unexplained += strncmp(s->call.msg, "generator: ", 11) != 0;
+    }
+}
+
+static void call_one_name(void *caller)
+{
+    same_name_caller *s = caller;
+    for (int round = 0; round < SAME_NAME_ROUNDS; ++round) {
+        call_set_infile(&s->call, s->input);
+        call_counted(s, 0, 0.0f);
+        for (int k = 1; k <= SAME_NAME_STEPS; ++k) {
+            call_counted(s, 1, run_time(k));
+        }
+        call_counted(s, -1, run_time(SAME_NAME_STEPS));
+    }
+}
+
+static int one_name_on_many_threads(discon_fn discon, const char *workdir)
+{
+    turbine_run a;
+    turbine_run_init(&a, discon, workdir, 0, "one-name");
+    static same_name_caller callers[SAME_NAME_THREADS];
+    void *arguments[SAME_NAME_THREADS];
+    for (int i = 0; i < SAME_NAME_THREADS; ++i) {
+        call_init(&callers[i].call, discon, a.name);
+        callers[i].input = a.input;
+        arguments[i] = &callers[i];
+    }
+    run_on_threads(call_one_name, arguments, SAME_NAME_THREADS);
+    long calls = 0, refused = 0, unexplained = 0;
+    for (int i = 0; i < SAME_NAME_THREADS; ++i) {
+        calls += callers[i].calls;
+        refused += callers[i].refused;
+        unexplained += callers[i].unexplained;
+    }
+    printf("threads: %d threads on one run name, %ld calls, %ld refused, %ld without a message\n", SAME_NAME_THREADS,
+           calls, refused, unexplained);
+    turbine_run_free(&a);
+    return unexplained != 0 || refused == calls;
+}
+
 int test_threads(discon_fn discon, const char *workdir)
 {
+    if (one_name_on_many_threads(discon, workdir) != 0) {
+        return 1;
+    }
     turbine_run a, b;
     turbine_run_init(&a, discon, workdir, 0, "thread-a");
     turbine_run_init(&b, discon, workdir, 1, "thread-b");

@@ -5,12 +5,16 @@
 #include "generator/slipgen.h"
 #include "parameter_check.h"
 #include "shaft_speed.h"
+#include "state_file.h"
 
 #include <toml++/toml.h>
 
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -155,4 +159,32 @@ extern "C" int reference_step(reference *r, float time, float generator_speed, i
     *brake_torque = std::fabs(result.BT);
     *contactor = r->generator.CONNECTED ? 1.0F : 0.0F;
     return std::isfinite(result.M) && std::isfinite(result.BT) ? 1 : 0;
+}
+
+extern "C" int support_edit_checkpoint(const char *path, enum checkpoint_edit edit)
+{
+    std::string problem;
+    std::optional<RunSnapshot> snapshot = read_state_file(path, problem);
+    if (!snapshot) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 0;
+    }
+    TSLIP_GENERATOR &g = snapshot->generator;
+    switch (edit) {
+    case EDIT_NONE: break;
+    case EDIT_LINE_LENGTH: g.SOFTSTART_LINE_LENGTH = 3000; break;
+    case EDIT_LINE_TEXT: g.SOFTSTART_LINE[0] = 'S'; break;
+    case EDIT_FLAG: {
+        const unsigned char two = 2;  // no bool holds it: written as the byte a damaged file would hold
+        std::memcpy(reinterpret_cast<unsigned char *>(&g) + offsetof(TSLIP_GENERATOR, INIT), &two, 1);
+        break;
+    }
+    case EDIT_RATED_TORQUE: g.M_N *= 2.0F; break;
+    case EDIT_RANGE_RULES: snapshot->range_totals.rules |= 64U; break;
+    }
+    if (!write_state_file(path, *snapshot, problem)) {
+        std::fprintf(stderr, "%s\n", problem.c_str());
+        return 0;
+    }
+    return 1;
 }

@@ -48,6 +48,19 @@ void reference_free(reference *r);
 int reference_step(reference *r, float time, float generator_speed, int generator_on, int brake_on,
                    float *generator_torque, float *brake_torque, float *contactor);
 
+/* Edits of a checkpoint file, written back with a checksum that fits. */
+enum checkpoint_edit {
+    EDIT_NONE,
+    EDIT_LINE_LENGTH,   /* the soft-start line's length set to 3000 */
+    EDIT_LINE_TEXT,     /* one character of the soft-start line changed */
+    EDIT_FLAG,          /* the record's first-call flag set to 2 */
+    EDIT_RATED_TORQUE,  /* the latched rated torque doubled */
+    EDIT_RANGE_RULES    /* an operating-range rule no run can break */
+};
+/* Reads the checkpoint at PATH, edits it and writes it back, its size and
+   checksum made to fit; 0 when it cannot, with the reason on standard error. */
+int support_edit_checkpoint(const char *path, enum checkpoint_edit edit);
+
 #ifdef __cplusplus
 }
 #endif

@@ -12,6 +12,6 @@ int test_fresh_start(discon_fn discon, const char *workdir);
 int test_threads(discon_fn discon, const char *workdir);
 int test_chained(discon_fn discon, const char *workdir, const char *chained);
 int test_core_csv(const char *input, const char *csv);
-int test_bad_inputs(discon_fn discon, const char *workdir, const char *module_without_discon);
+int test_bad_inputs(discon_fn discon, const char *workdir, const char *module, const char *module_without_discon);
 
 #endif

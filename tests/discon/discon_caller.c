@@ -49,7 +49,7 @@ int main(int argc, char **argv)
         return test_chained(discon, workdir, argv[5]);
     }
     if (strcmp(test, "bad-inputs") == 0 && argc > 5) {
-        return test_bad_inputs(discon, workdir, argv[5]);
+        return test_bad_inputs(discon, workdir, argv[2], argv[5]);
     }
     fprintf(stderr, "discon_caller: unknown test %s\n", test);
     return 2;

@@ -16,17 +16,29 @@ static void *start(void *j)
     return NULL;
 }
 
-void run_on_two_threads(void (*work)(void *), void *first, void *second)
+void run_on_threads(void (*work)(void *), void **arguments, int count)
 {
-    struct job jobs[2] = {{work, first}, {work, second}};
-    pthread_t threads[2];
-    for (int i = 0; i < 2; ++i) {
+    struct job jobs[MOST_THREADS];
+    pthread_t threads[MOST_THREADS];
+    if (count > MOST_THREADS) {
+        fprintf(stderr, "at most %d threads\n", MOST_THREADS);
+        exit(2);
+    }
+    for (int i = 0; i < count; ++i) {
+        jobs[i].work = work;
+        jobs[i].argument = arguments[i];
         if (pthread_create(&threads[i], NULL, start, &jobs[i]) != 0) {
             fprintf(stderr, "cannot start a thread\n");
             exit(2);
         }
     }
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < count; ++i) {
         pthread_join(threads[i], NULL);
     }
+}
+
+void run_on_two_threads(void (*work)(void *), void *first, void *second)
+{
+    void *arguments[2] = {first, second};
+    run_on_threads(work, arguments, 2);
 }

@@ -16,18 +16,31 @@ static DWORD WINAPI start(LPVOID j)
     return 0;
 }
 
-void run_on_two_threads(void (*work)(void *), void *first, void *second)
+void run_on_threads(void (*work)(void *), void **arguments, int count)
 {
-    struct job jobs[2] = {{work, first}, {work, second}};
-    HANDLE threads[2];
-    for (int i = 0; i < 2; ++i) {
+    struct job jobs[MOST_THREADS];
+    HANDLE threads[MOST_THREADS];
+    if (count > MOST_THREADS) {
+        fprintf(stderr, "at most %d threads\n", MOST_THREADS);
+        exit(2);
+    }
+    for (int i = 0; i < count; ++i) {
+        jobs[i].work = work;
+        jobs[i].argument = arguments[i];
         threads[i] = CreateThread(NULL, 0, start, &jobs[i], 0, NULL);
         if (threads[i] == NULL) {
             fprintf(stderr, "cannot start a thread\n");
             exit(2);
         }
     }
-    WaitForMultipleObjects(2, threads, TRUE, INFINITE);
-    CloseHandle(threads[0]);
-    CloseHandle(threads[1]);
+    WaitForMultipleObjects((DWORD)count, threads, TRUE, INFINITE);
+    for (int i = 0; i < count; ++i) {
+        CloseHandle(threads[i]);
+    }
+}
+
+void run_on_two_threads(void (*work)(void *), void *first, void *second)
+{
+    void *arguments[2] = {first, second};
+    run_on_threads(work, arguments, 2);
 }

@@ -2,8 +2,8 @@
 
    check-openfast.py WORK_DIR
 
-WORK_DIR holds the run cases (startup/, emergency_stop/) as run-openfast.sh
-leaves them. What the module computed is already compared with the core
+WORK_DIR holds the run cases (startup/, emergency_stop/, rated_wind/) as
+run-openfast.sh leaves them. What the module computed is already compared with the core
 (core-csv); here: that OpenFAST applied what the module wrote, that the
 module saw the speeds the README says ServoDyn passes, the cut-in, the
 settled slip, the stop on the brake, and the restart.
@@ -138,10 +138,37 @@ def emergency_stop(work):
           f"emergency_stop: creeps at {creep:.3e} rad/s on the brake's low-speed branch; the aerodynamic torque implies {implied:.3e}")
 
 
+def rated_wind(work):
+    """The start-up in 11 m/s: the aerodynamic torque exceeds the soft-start
+    limit, the rotor runs away inside the window, the slip passes pull-out and
+    the model's losses exceed the shaft power. The module must say so."""
+    d = work / "rated_wind"
+    log_lines = (d / "rated_wind.SrvD.generator.log").read_text().splitlines()
+    notes = [line for line in log_lines if line.startswith("generator: ")]
+    leaves = [line for line in notes if "leaves the operating range" in line]
+    back = [line for line in notes if "back in the operating range" in line]
+    totals = [line for line in notes if "outside the operating range in" in line]
+    check(any("pullout_slip" in line for line in leaves) and len(back) >= 1 and notes.index(leaves[0]) < notes.index(back[0]),
+          f"rated_wind: the log warns when the run leaves the range ({len(leaves)} times) and when it comes back")
+    stderr = (d / "last-stderr.txt").read_text()
+    check(all(line in stderr for line in leaves + back + totals), "rated_wind: every range warning also on standard error")
+    csv_rows = read_csv(d / "rated_wind.csv")
+    generating = [p for p, m, w, c in zip(csv_rows["electrical_power_w"], csv_rows["generator_torque_nm"],
+                                          csv_rows["generator_speed_rad_s"], csv_rows["connected"])
+                  if c == 1 and m * w > 0.0]
+    lowest = min(generating)
+    check(len(totals) == 1 and notes[-1] == totals[0] and "power_sign" in totals[0] and "pullout_slip" in totals[0],
+          "rated_wind: the totals at the last call name both rules broken")
+    reported = float(totals[0].split("lowest electrical power while generating ")[1].split(" W")[0]) if totals else 0.0
+    check(lowest < -1.0e6 and abs(reported - lowest) <= 1e-3 * abs(lowest),
+          f"rated_wind: lowest electrical power while generating {reported:.4g} W, the CSV's {lowest:.4g} W")
+
+
 work = Path(sys.argv[1])
 startup(work)
 restart(work)
 emergency_stop(work)
+rated_wind(work)
 if failures:
     print(f"check-openfast: {len(failures)} checks failed", file=sys.stderr)
     sys.exit(1)
