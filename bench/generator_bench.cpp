@@ -7,13 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fcntl.h>
-#include <map>
-#include <string>
 #include <unistd.h>
-#include <vector>
 
 #include "inputs.h"
 #include "module.h"
+#include "ratio_reporter.h"
 
 namespace {
 
@@ -98,55 +96,6 @@ void RUN_CALLS(benchmark::State &STATE, const char *PATH, CASE C)
     UNLOAD_MODULE(M, PATH);
 }
 
-// The standard console table, then ns per call and the ratios to the floor
-// and to a steady call, both measured in the same run (medians over the
-// repetitions).
-class RATIO_REPORTER : public benchmark::ConsoleReporter {
-public:
-    // Plain text: the table goes to logs and the README as it is.
-    RATIO_REPORTER() : ConsoleReporter(OO_Tabular) {}
-
-    void ReportRuns(const std::vector<Run> &REPORT) override
-    {
-        ConsoleReporter::ReportRuns(REPORT);
-        for (const Run &R : REPORT) {
-            if (R.error_occurred) {
-                continue;
-            }
-            const bool MEDIAN = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
-            if (MEDIAN || R.run_type == Run::RT_Iteration) {
-                const std::string NAME = R.run_name.function_name;
-                if (MEDIAN || NS.count(NAME) == 0) {
-                    if (NS.count(NAME) == 0) {
-                        ORDER.push_back(NAME);
-                    }
-                    NS[NAME] = R.GetAdjustedRealTime();
-                }
-            }
-        }
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        if (NS.count(FLOOR_NAME) == 0) {
-            return;
-        }
-        const double FLOOR = NS[FLOOR_NAME];
-        const double STEADY = NS.count(STEADY_NAME) != 0 ? NS[STEADY_NAME] : 0.0;
-        std::printf("\n%-48s %10s %10s %10s\n", "case (median)", "ns/call", "x floor", "x steady");
-        for (const std::string &NAME : ORDER) {
-            std::printf("%-48s %10.2f %10.2f %10.2f\n", NAME.c_str(), NS[NAME], NS[NAME] / FLOOR,
-                        STEADY > 0.0 ? NS[NAME] / STEADY : 0.0);
-        }
-        std::fflush(stdout);
-    }
-
-private:
-    std::map<std::string, double> NS;
-    std::vector<std::string> ORDER;
-};
-
 void REGISTER(const char *NAME, const char *PATH, CASE C)
 {
     benchmark::RegisterBenchmark(NAME, [PATH, C](benchmark::State &S) { RUN_CALLS(S, PATH, C); })
@@ -171,7 +120,7 @@ int main(int ARGC, char **ARGV)
     if (benchmark::ReportUnrecognizedArguments(ARGC, ARGV)) {
         return 1;
     }
-    RATIO_REPORTER REPORTER;
+    RATIO_REPORTER REPORTER({{FLOOR_NAME, "x floor"}, {STEADY_NAME, "x steady"}});
     benchmark::RunSpecifiedBenchmarks(&REPORTER);
     benchmark::Shutdown();
     return 0;

@@ -6,7 +6,6 @@
 #define FMI2_BUILDING_FMU 1
 #include "fmi2_api.h"
 
-#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -220,8 +219,8 @@ fmi2Status fmi2SetupExperiment(fmi2Component c, fmi2Boolean toleranceDefined, fm
     if (instance.model.require_mode("fmi2SetupExperiment", FmuMode::Instantiated) != FmuStatus::Ok) {
         return fmi2Error;
     }
-    if (!std::isfinite(startTime)) {
-        return status_of(instance.model.error("fmi2SetupExperiment: the start time %g is not finite", startTime));
+    if (instance.model.check_time("fmi2SetupExperiment", "startTime", startTime) != FmuStatus::Ok) {
+        return fmi2Error;
     }
     instance.start_time = startTime;
     return fmi2OK;

@@ -5,6 +5,7 @@
 #define FMU_VARIABLES_H
 
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "fmu_value_references.h"
@@ -20,7 +21,7 @@ struct FmuVariable {
     FmuCausality causality;
     FmuVariability variability;
     const char *unit;         // the parameter table's unit text, or the unit of a non-parameter; null for Booleans
-    const char *description;
+    std::string description;  // per-unit quantities name the rated value they refer to
     std::size_t parameter_slot; // position in the parameter table; parameters only
     double start;               // inputs: the value an instance starts with (0 or 1 for Booleans)
 };
@@ -29,7 +30,24 @@ struct FmuVariable {
 // parameters in the table's order, the inputs, the outputs.
 const std::vector<FmuVariable> &fmu_variables();
 
+// Value references are small numbers (channels, 100 + outputs): a table
+// indexed by them finds a variable in one load.
+constexpr unsigned FMU_VALUE_REFERENCE_LIMIT = 128;
+struct FmuVariableIndex {
+    const FmuVariable *by_reference[FMU_VALUE_REFERENCE_LIMIT];
+
+    // The variable of a value reference; null for a foreign one.
+    const FmuVariable *find(unsigned value_reference) const
+    {
+        return value_reference < FMU_VALUE_REFERENCE_LIMIT ? by_reference[value_reference] : nullptr;
+    }
+};
+const FmuVariableIndex &fmu_variable_index();
+
 // The variable of a value reference; null for a foreign one.
-const FmuVariable *find_fmu_variable(unsigned value_reference);
+inline const FmuVariable *find_fmu_variable(unsigned value_reference)
+{
+    return fmu_variable_index().find(value_reference);
+}
 
 #endif

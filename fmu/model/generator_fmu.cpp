@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cfloat>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
+#include <string>
 
 #include "fmu_variables.h"
 #include "parameter_check.h"
@@ -21,7 +23,8 @@ struct CategoryInfo {
 
 const CategoryInfo CATEGORIES[LOG_CATEGORY_COUNT] = {
     {"softstart", "the soft-start line, once per evaluation inside the soft-start window"},
-    {"logStatusWarning", "warnings: parameter values the model takes but that are unusual"},
+    {"logStatusWarning", "warnings: parameter values the model takes but that are unusual; the instance leaving "
+                         "its operating range and coming back"},
     {"logStatusError", "errors: refused parameter sets, calls out of order, unsupported functions"},
 };
 
@@ -50,9 +53,16 @@ GeneratorParameters parameter_values(const GeneratorFmuState &state)
     return parameters;
 }
 
+// The largest magnitude a double may have and still round to a finite
+// 32-bit float (2^128 - 2^103: halfway to the next power of two rounds up).
+const double FLOAT_ROUNDING_EDGE = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
+
+// Whether VALUE reaches the model as a finite float.
+bool fits_float(double value) { return std::fabs(value) < FLOAT_ROUNDING_EDGE; }  // false for NaN
+
 // Serialized states: this header, then the state record's bytes.
 constexpr char STATE_MAGIC[8] = {'S', 'l', 'i', 'p', 'G', 'e', 'n', 'S'};
-constexpr std::uint32_t STATE_FORMAT_VERSION = 1;
+constexpr std::uint32_t STATE_FORMAT_VERSION = 2;
 struct StateHeader {
     char magic[8];
     std::uint32_t version;
@@ -77,9 +87,12 @@ const char *log_category_description(LogCategory category)
     return CATEGORIES[static_cast<unsigned>(category)].description;
 }
 
-GeneratorFmu::GeneratorFmu(FmuMessageSink sink) : sink_(sink), state_(), trial_(), logging_{true, true, true}, ok_(true)
+GeneratorFmu::GeneratorFmu(FmuMessageSink sink)
+    : sink_(sink), variables_(fmu_variable_index()), state_(), trial_(), frame_(), range_(),
+      pending_line_(), line_pending_(false), logging_{true, true, true}, ok_(true)
 {
     state_.generator = TSLIP_GENERATOR_INITIAL;
+    state_.in_range = true;
     state_.mode = FmuMode::Instantiated;
     const auto &table = generator_parameter_channels();
     for (std::size_t slot = 0; slot < table.size(); ++slot) {
@@ -128,6 +141,15 @@ FmuStatus GeneratorFmu::unsupported(const char *function)
                  "event mode or configuration mode", function);
 }
 
+FmuStatus GeneratorFmu::check_time(const char *function, const char *what, double value)
+{
+    if (!fits_float(value)) {
+        return error("%s: %s = %.17g: the model's time channel is a 32-bit float, which holds finite times "
+                     "below %g in magnitude", function, what, value, static_cast<double>(FLT_MAX));
+    }
+    return FmuStatus::Ok;
+}
+
 FmuStatus GeneratorFmu::require_mode(const char *function, FmuMode mode)
 {
     if (state_.mode != mode) {
@@ -135,6 +157,31 @@ FmuStatus GeneratorFmu::require_mode(const char *function, FmuMode mode)
                      mode_name(state_.mode));
     }
     return FmuStatus::Ok;
+}
+
+bool GeneratorFmu::accessible(Access access, const unsigned *value_references, std::size_t count, bool boolean) const
+{
+    const FmuMode mode = state_.mode;
+    if ((count > 0 && value_references == nullptr) || (access == Access::Get && mode == FmuMode::Instantiated)) {
+        return false;
+    }
+    const FmuType type = boolean ? FmuType::Boolean : FmuType::Real;
+    const bool parameters_settable = mode == FmuMode::Instantiated || mode == FmuMode::Initialization;
+    for (std::size_t i = 0; i < count; ++i) {
+        const FmuVariable *variable = variables_.find(value_references[i]);
+        if (variable == nullptr || variable->type != type) {
+            return false;
+        }
+        if (access == Access::Set) {
+            const FmuCausality causality = variable->causality;
+            const bool settable = causality == FmuCausality::Input ? mode != FmuMode::Terminated
+                                  : causality == FmuCausality::Parameter && parameters_settable;
+            if (!settable) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 FmuStatus GeneratorFmu::check_access(Access access, const unsigned *value_references, std::size_t count,
@@ -149,7 +196,7 @@ FmuStatus GeneratorFmu::check_access(Access access, const unsigned *value_refere
                      mode_name(state_.mode));
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const FmuVariable *variable = find_fmu_variable(value_references[i]);
+        const FmuVariable *variable = variables_.find(value_references[i]);
         if (variable == nullptr) {
             return error("%s: %u is not a value reference of this FMU", verb, value_references[i]);
         }
@@ -186,7 +233,8 @@ FmuStatus GeneratorFmu::check_access(Access access, const unsigned *value_refere
 
 const GeneratorFmuState *GeneratorFmu::readable(const unsigned *value_references, std::size_t count, bool boolean)
 {
-    if (check_access(Access::Get, value_references, count, boolean) != FmuStatus::Ok) {
+    if (!accessible(Access::Get, value_references, count, boolean) &&
+        check_access(Access::Get, value_references, count, boolean) != FmuStatus::Ok) {
         return nullptr;
     }
     if (state_.mode != FmuMode::Initialization) {
@@ -194,7 +242,7 @@ const GeneratorFmuState *GeneratorFmu::readable(const unsigned *value_references
     }
     bool wants_output = false;
     for (std::size_t i = 0; i < count; ++i) {
-        wants_output = wants_output || find_fmu_variable(value_references[i])->causality == FmuCausality::Output;
+        wants_output = wants_output || variables_.find(value_references[i])->causality == FmuCausality::Output;
     }
     if (!wants_output) {
         return &state_;
@@ -206,17 +254,32 @@ const GeneratorFmuState *GeneratorFmu::readable(const unsigned *value_references
         return nullptr;
     }
     trial_ = state_;
-    evaluate(trial_, trial_.start_time, false);
+    float frame[GENERATOR_INPUT_COUNT] = {};
+    const GeneratorParameters parameters = parameter_values(state_);
+    write_parameter_channels(parameters, frame);
+    evaluate(trial_, trial_.start_time, false, frame, operating_range(parameters));
     return &trial_;
 }
 
 FmuStatus GeneratorFmu::set_real(const unsigned *value_references, std::size_t count, const double *values)
 {
-    if (check_access(Access::Set, value_references, count, false) != FmuStatus::Ok) {
+    if (!accessible(Access::Set, value_references, count, false) &&
+        check_access(Access::Set, value_references, count, false) != FmuStatus::Ok) {
         return FmuStatus::Error;
     }
+    // The shaft speed reaches the model as a float on every evaluation: a
+    // value that is none (NaN, infinite, beyond the float range) is refused
+    // here, before it could reach the lags. Parameters are judged when
+    // initialization ends, with the rules every home shares.
     for (std::size_t i = 0; i < count; ++i) {
-        const FmuVariable *variable = find_fmu_variable(value_references[i]);
+        if (value_references[i] == FMU_VR_SHAFT_SPEED && !fits_float(values[i])) {
+            return error("set: shaft_speed_rad_s (value reference %u) = %.17g: the speed must be a finite number "
+                         "within the 32-bit float range (below %g in magnitude); it stays %.17g",
+                         value_references[i], values[i], static_cast<double>(FLT_MAX), state_.shaft_speed);
+        }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+        const FmuVariable *variable = variables_.find(value_references[i]);
         if (variable->causality == FmuCausality::Parameter) {
             state_.parameters[variable->parameter_slot] = values[i];
         } else {
@@ -233,7 +296,7 @@ FmuStatus GeneratorFmu::get_real(const unsigned *value_references, std::size_t c
         return FmuStatus::Error;
     }
     for (std::size_t i = 0; i < count; ++i) {
-        const FmuVariable *variable = find_fmu_variable(value_references[i]);
+        const FmuVariable *variable = variables_.find(value_references[i]);
         switch (variable->value_reference) {
         case FMU_VR_TIME:
             values[i] = source->mode == FmuMode::Initialization ? source->start_time : source->time;
@@ -273,6 +336,8 @@ bool GeneratorFmu::get_one_boolean(const GeneratorFmuState &source, unsigned val
         return source.brake_switch;
     case FMU_VR_CUT_IN:
         return source.cut_in;
+    case FMU_VR_IN_RANGE:
+        return source.in_range;
     default:
         return source.softstart_window;
     }
@@ -300,46 +365,121 @@ FmuStatus GeneratorFmu::judge_parameters(bool log_warnings)
 void GeneratorFmu::softstart_line(void *context, const char *text, std::size_t length)
 {
     GeneratorFmu &fmu = *static_cast<GeneratorFmu *>(context);
-    // The line without its CR LF: the logger frames its own messages.
-    char line[64];
+    // The line without its CR LF: the logger frames its own messages. It is
+    // held until the evaluation is known to stand.
     while (length > 0 && (text[length - 1] == '\n' || text[length - 1] == '\r')) {
         --length;
     }
-    if (length >= sizeof line) {
-        length = sizeof line - 1;
+    if (length >= sizeof fmu.pending_line_) {
+        length = sizeof fmu.pending_line_ - 1;
     }
-    std::memcpy(line, text, length);
-    line[length] = '\0';
-    fmu.message(LogCategory::SoftStart, line);
+    std::memcpy(fmu.pending_line_, text, length);
+    fmu.pending_line_[length] = '\0';
+    fmu.line_pending_ = true;
 }
 
-void GeneratorFmu::evaluate(GeneratorFmuState &state, double time, bool to_logger)
+void GeneratorFmu::latch_parameters()
 {
-    float input[GENERATOR_INPUT_COUNT] = {};
-    input[GENERATOR_INDEX(GENERATOR_IN_TIME)] = static_cast<float>(time);
-    input[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = static_cast<float>(state.shaft_speed);
-    input[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = state.generator_switch ? 1.0F : 0.0F;
-    input[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = state.brake_switch ? 1.0F : 0.0F;
-    write_parameter_channels(parameter_values(state), input);
+    const GeneratorParameters parameters = parameter_values(state_);
+    write_parameter_channels(parameters, frame_);
+    range_ = operating_range(parameters);
+}
+
+void GeneratorFmu::evaluate(GeneratorFmuState &state, double time, bool to_logger, float *frame,
+                            const OperatingRange &range)
+{
+    frame[GENERATOR_INDEX(GENERATOR_IN_TIME)] = static_cast<float>(time);
+    frame[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = static_cast<float>(state.shaft_speed);
+    frame[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = state.generator_switch ? 1.0F : 0.0F;
+    frame[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = state.brake_switch ? 1.0F : 0.0F;
 
     float output[GENERATOR_OUTPUT_COUNT] = {};
     TSTEP_RESULT result{};
     const TLINE_SINK line_sink = {to_logger ? &GeneratorFmu::softstart_line : nullptr, this};
-    GENERATOR_STEP(state.generator, input, output, line_sink, result);
+    GENERATOR_STEP(state.generator, frame, output, line_sink, result);
     state.time = time;
     state.torque = output[GENERATOR_INDEX(GENERATOR_OUT_TORQUE)];
     state.power = output[GENERATOR_INDEX(GENERATOR_OUT_POWER)];
     state.cut_in = state.generator.CONNECTED;
     state.softstart_window = result.SOFTSTART;
+
+    // The generator speed as the model forms it; the shaft power is what the
+    // shaft delivers against the generator torque.
+    const double generator_speed = static_cast<double>(static_cast<float>(
+        static_cast<double>(frame[GENERATOR_INDEX(GENERATOR_IN_OMEGA)]) *
+        static_cast<double>(state.generator.GEARBOX_RATIO)));
+    const OperatingSample sample = {state.generator.CONNECTED, generator_speed,
+                                    generator_speed * static_cast<double>(result.M), static_cast<double>(result.PE)};
+    state.range_rules = broken_range_rules(range, sample);
+    state.in_range = state.range_rules == 0;
+}
+
+FmuStatus GeneratorFmu::evaluate_instance(const char *function, double time)
+{
+    // A copy to go back to: an output that is not finite is never handed
+    // out as a result, and the lags never keep what made it.
+    const GeneratorFmuState before = state_;
+    line_pending_ = false;
+    evaluate(state_, time, true, frame_, range_);
+    if (!std::isfinite(state_.torque) || !std::isfinite(state_.power)) {
+        const float torque = state_.torque;
+        const float power = state_.power;
+        state_ = before;
+        return error("%s: the evaluation at t = %.17g with shaft_speed_rad_s = %.17g gives torque_nm = %g, "
+                     "power_kw = %g, which are no results: refused, the instance is as it was before it",
+                     function, time, state_.shaft_speed, static_cast<double>(torque), static_cast<double>(power));
+    }
+    if (line_pending_) {
+        message(LogCategory::SoftStart, pending_line_);
+    }
+    if (state_.in_range != before.in_range) {
+        if (!state_.in_range) {
+            state_.left_range_time = time;
+        }
+        log_range_change(before.left_range_time);
+    }
+    return FmuStatus::Ok;
+}
+
+void GeneratorFmu::log_range_change(double previous_left_time)
+{
+    const double generator_speed = static_cast<double>(static_cast<float>(state_.shaft_speed)) *
+                                   static_cast<double>(state_.generator.GEARBOX_RATIO);
+    char slip[64] = "cut out";
+    if (state_.cut_in) {
+        (void)std::snprintf(slip, sizeof slip, "slip %.4g per unit of rated slip",
+                            slip_per_rated_slip(range_, generator_speed));
+    }
+    char where[200];
+    (void)std::snprintf(where, sizeof where, "generator speed %.6g rad/s (%.6g x synchronous), %s, electrical power %.6g kW",
+                        generator_speed, generator_speed / range_.synchronous_speed_rad_s, slip,
+                        static_cast<double>(state_.power));
+    char text[512];
+    if (state_.in_range) {
+        (void)std::snprintf(text, sizeof text,
+                            "t = %.9g s: back in the operating range after %.9g s outside (left at t = %.9g s): %s",
+                            state_.time, state_.time - previous_left_time, previous_left_time, where);
+    } else {
+        std::string rules;
+        for (std::uint32_t rule = 1; rule <= RANGE_RULE_ALL; rule <<= 1U) {
+            if ((state_.range_rules & rule) != 0) {
+                rules += rules.empty() ? "" : "; ";
+                rules += range_rule_text(rule);
+            }
+        }
+        (void)std::snprintf(text, sizeof text,
+                            "t = %.9g s: the generator leaves its operating range (%s): %s; its figures are "
+                            "extrapolations until it comes back",
+                            state_.time, rules.c_str(), where);
+    }
+    message(LogCategory::Warning, text);
 }
 
 FmuStatus GeneratorFmu::enter_initialization(double start_time)
 {
-    if (require_mode("entering Initialization Mode", FmuMode::Instantiated) != FmuStatus::Ok) {
+    if (require_mode("entering Initialization Mode", FmuMode::Instantiated) != FmuStatus::Ok ||
+        check_time("entering Initialization Mode", "the start time", start_time) != FmuStatus::Ok) {
         return FmuStatus::Error;
-    }
-    if (!std::isfinite(start_time)) {
-        return error("entering Initialization Mode: the start time %g is not finite", start_time);
     }
     state_.start_time = start_time;
     state_.time = start_time;
@@ -357,7 +497,10 @@ FmuStatus GeneratorFmu::exit_initialization()
         return error("initialization refused: the parameter set has errors (above); "
                      "set other values and exit Initialization Mode again");
     }
-    evaluate(state_, state_.start_time, true);
+    latch_parameters();
+    if (evaluate_instance("exiting Initialization Mode", state_.start_time) != FmuStatus::Ok) {
+        return FmuStatus::Error;  // still in Initialization Mode: set another speed and exit again
+    }
     state_.mode = FmuMode::Stepping;
     return judged;
 }
@@ -367,13 +510,24 @@ FmuStatus GeneratorFmu::do_step(double current_communication_point, double step_
     if (require_mode("doStep", FmuMode::Stepping) != FmuStatus::Ok) {
         return FmuStatus::Error;
     }
-    const double end = current_communication_point + step_size;
-    if (!(step_size > 0.0) || !std::isfinite(end)) {
-        return error("doStep(%.17g, %.17g): the step size must be positive and the step end finite",
+    if (!(step_size > 0.0) || !std::isfinite(current_communication_point)) {
+        return error("doStep(%.17g, %.17g): the step size must be positive and the communication point finite",
                      current_communication_point, step_size);
     }
-    evaluate(state_, end, true);
-    return FmuStatus::Ok;
+    const double end = current_communication_point + step_size;
+    if (check_time("doStep", "the step end currentCommunicationPoint + communicationStepSize", end) !=
+        FmuStatus::Ok) {
+        return FmuStatus::Error;
+    }
+    return evaluate_instance("doStep", end);
+}
+
+void GeneratorFmu::restore(const GeneratorFmuState &saved)
+{
+    state_ = saved;
+    if (state_.mode == FmuMode::Stepping || state_.mode == FmuMode::Terminated) {
+        latch_parameters();  // the saved state may come from an instance with other parameters
+    }
 }
 
 FmuStatus GeneratorFmu::terminate()
@@ -436,7 +590,7 @@ FmuStatus GeneratorFmu::deserialize(const unsigned char *bytes, std::size_t size
                                  offsetof(GeneratorFmuState, generator) + offsetof(TSLIP_GENERATOR, CONNECTED),
                                  offsetof(GeneratorFmuState, generator_switch),
                                  offsetof(GeneratorFmuState, brake_switch), offsetof(GeneratorFmuState, cut_in),
-                                 offsetof(GeneratorFmuState, softstart_window)};
+                                 offsetof(GeneratorFmuState, softstart_window), offsetof(GeneratorFmuState, in_range)};
     if (std::any_of(std::begin(flags), std::end(flags), [payload](std::size_t offset) { return payload[offset] > 1; })) {
         return error("deserialize: the state holds a flag that is neither true nor false");
     }
@@ -447,6 +601,9 @@ FmuStatus GeneratorFmu::deserialize(const unsigned char *bytes, std::size_t size
     std::memcpy(&candidate, payload, sizeof candidate);
     if (candidate.generator.SOFTSTART_LINE_LENGTH > sizeof candidate.generator.SOFTSTART_LINE) {
         return error("deserialize: the state's soft-start line is longer than its buffer");
+    }
+    if ((candidate.range_rules & ~RANGE_RULE_ALL) != 0 || candidate.in_range != (candidate.range_rules == 0)) {
+        return error("deserialize: the state's operating-range rules do not fit its in_range flag");
     }
     saved = candidate;
     return FmuStatus::Ok;

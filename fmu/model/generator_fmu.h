@@ -15,7 +15,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fmu_variables.h"
 #include "generator/slipgen.h"
+#include "operating_range.h"
 #include "parameter_table.h"
 
 enum class FmuStatus { Ok, Warning, Error };
@@ -48,6 +50,9 @@ struct GeneratorFmuState {
     bool softstart_window;
     float torque;          // output channel 1, N*m
     float power;           // output channel 2, kW
+    bool in_range;         // the latest evaluation lies in the operating range
+    std::uint32_t range_rules;  // the operating-range rules it breaks (OperatingRangeRule)
+    double left_range_time;     // when the instance last left the range
     FmuMode mode;
 };
 
@@ -81,7 +86,7 @@ public:
 
     // Saved states: copies of the plain record, serialized with a header.
     const GeneratorFmuState &state() const { return state_; }
-    void restore(const GeneratorFmuState &saved) { state_ = saved; }
+    void restore(const GeneratorFmuState &saved);
     static std::size_t serialized_size();
     static void serialize(const GeneratorFmuState &saved, unsigned char *bytes);
     // Refuses (and says why) bytes of another format, version, size or content.
@@ -101,8 +106,15 @@ public:
         ;
     FmuStatus unsupported(const char *function);
 
+    // A time the model's 32-bit float time channel can carry; an error
+    // naming WHAT otherwise.
+    FmuStatus check_time(const char *function, const char *what, double value);
+
 private:
     enum class Access { Get, Set };
+    // The checks of a set or a get, in one pass over the value references;
+    // a refusal's message comes from check_access.
+    bool accessible(Access access, const unsigned *value_references, std::size_t count, bool boolean) const;
     FmuStatus check_access(Access access, const unsigned *value_references, std::size_t count, bool boolean);
     // Checks a get and gives the state to read: the instance's own, or in
     // Initialization Mode, for outputs, a trial evaluation of a copy of it.
@@ -110,13 +122,28 @@ private:
     void set_one_boolean(unsigned value_reference, bool value);
     static bool get_one_boolean(const GeneratorFmuState &source, unsigned value_reference);
     FmuStatus judge_parameters(bool log_warnings);
-    void evaluate(GeneratorFmuState &state, double time, bool to_logger);
+    // The parameter channels and the operating range, from the parameters as
+    // set: once when initialization ends, and when a state is restored.
+    void latch_parameters();
+    // One call of the model on STATE with FRAME's parameter channels; the
+    // range judged with RANGE.
+    void evaluate(GeneratorFmuState &state, double time, bool to_logger, float *frame,
+                  const OperatingRange &range);
+    // An evaluation of the instance itself: refused, and the instance left as
+    // it was, when an output would not be finite; the range's changes logged.
+    FmuStatus evaluate_instance(const char *function, double time);
+    void log_range_change(double previous_left_time);
     static void softstart_line(void *context, const char *text, std::size_t length);
     void message(LogCategory category, const char *text) const;
 
     FmuMessageSink sink_;
+    const FmuVariableIndex &variables_;
     GeneratorFmuState state_;
     GeneratorFmuState trial_;
+    float frame_[GENERATOR_INPUT_COUNT];  // the parameter channels latched; the others written per evaluation
+    OperatingRange range_;
+    char pending_line_[64];  // the soft-start line of the evaluation under way
+    bool line_pending_;
     bool logging_[LOG_CATEGORY_COUNT];
     bool ok_;
 };
@@ -124,7 +151,8 @@ private:
 template <typename BooleanT>
 FmuStatus GeneratorFmu::set_boolean(const unsigned *value_references, std::size_t count, const BooleanT *values)
 {
-    if (check_access(Access::Set, value_references, count, true) != FmuStatus::Ok) {
+    if (!accessible(Access::Set, value_references, count, true) &&
+        check_access(Access::Set, value_references, count, true) != FmuStatus::Ok) {
         return FmuStatus::Error;
     }
     for (std::size_t i = 0; i < count; ++i) {

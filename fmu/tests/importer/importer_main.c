@@ -3,7 +3,7 @@
    resolves every function of its standard and drives instances.
  *
  *   fmu_importer replay 2|3 BINARY MODULE CALLS EXPECTED LINES_OUT
- *   fmu_importer instances|states|logger|errors 2|3 BINARY
+ *   fmu_importer instances|states|logger|errors|inputs|range 2|3 BINARY
  *
  * Everything it reports goes to standard error: standard output is left to
  * the channel module, whose soft-start lines the replay test collects there. */
@@ -15,6 +15,8 @@
 #include "call_file.h"
 #include "check.h"
 #include "fmu_driver.h"
+#include "input_checks.h"
+#include "range_checks.h"
 #include "replay_check.h"
 
 int check_failures = 0;
@@ -22,7 +24,7 @@ int check_failures = 0;
 static int usage(void)
 {
     fprintf(stderr, "usage: fmu_importer replay 2|3 BINARY MODULE CALLS EXPECTED LINES_OUT\n"
-                    "       fmu_importer instances|states|logger|errors 2|3 BINARY\n");
+                    "       fmu_importer instances|states|logger|errors|inputs|range 2|3 BINARY\n");
     return 2;
 }
 
@@ -59,6 +61,10 @@ int main(int argc, char **argv)
         check_logger(&binary);
     } else if (strcmp(command, "errors") == 0 && argc == 4) {
         check_errors(&binary);
+    } else if (strcmp(command, "inputs") == 0 && argc == 4) {
+        check_not_finite(&binary);
+    } else if (strcmp(command, "range") == 0 && argc == 4) {
+        check_range(&binary);
     } else {
         return usage();
     }

@@ -15,6 +15,12 @@
  * FMU refuses must be refused at initialization with an error naming the
  * variable; the module is not called for it.
  *
+ * The FMU never hands out a result that is not a number: a shaft speed that
+ * is no finite float must be refused when it is set, and an evaluation whose
+ * outputs the module gives as NaN or infinite must be refused by the step,
+ * each with an error naming what. The sequence ends there for the FMU (the
+ * module's lags keep what the FMU refused).
+ *
  * The module writes its soft-start lines to standard output, the FMU hands
  * its lines to the logger and the importer writes those to LINES: the two
  * files must be equal byte for byte (compared by the test script), and
@@ -59,8 +65,27 @@ static void quoted(const char *text, char *out, size_t size)
 }
 
 typedef struct {
-    size_t unchanged, derived, refused, calls, dropped;
+    size_t unchanged, derived, refused, not_finite, calls, dropped;
 } replay_counts;
+
+static int finite_outputs(const float *output) { return isfinite(output[0]) && isfinite(output[1]); }
+
+/* A speed that is no finite float is refused when set, naming the variable,
+   and leaves the speed as it was. */
+static void check_speed_refused(fmu_instance *fmu, const replay_sequence *sequence, size_t k, float omega)
+{
+    double before = 0.0;
+    double after = 0.0;
+    const int readable = fmu_get_real(fmu, FMU_VR_SHAFT_SPEED, &before) == STATUS_OK;
+    fmu_clear_log(fmu);
+    CHECK(fmu_set_real(fmu, FMU_VR_SHAFT_SPEED, (double)omega) == STATUS_ERROR &&
+              fmu_find_log(fmu, STATUS_ERROR, "shaft_speed_rad_s") != NULL,
+          "%s call %zu: the shaft speed %g is not refused with a message naming the variable", sequence->name,
+          k + 1, (double)omega);
+    CHECK(!readable || (fmu_get_real(fmu, FMU_VR_SHAFT_SPEED, &after) == STATUS_OK &&
+                        memcmp(&before, &after, sizeof before) == 0),
+          "%s call %zu: a refused speed changed the speed", sequence->name, k + 1);
+}
 
 /* One evaluation's comparison; the FMU's log holds this evaluation only. */
 static void compare_call(fmu_instance *fmu, const replay_sequence *sequence, size_t k, int unchanged,
@@ -162,13 +187,22 @@ static void replay_sequence_through(const fmu_binary *binary, const char *module
         CHECK(fmu_set_real(fmu, (unsigned)parameter_channel(k), (double)sequence->first[k]) == STATUS_OK,
               "%s: set parameter channel %d", sequence->name, parameter_channel(k));
     }
+    if (!isfinite(first->omega)) {
+        check_speed_refused(fmu, sequence, kept[0], first->omega);
+        ++counts->not_finite;
+        fmu_close(fmu);
+        free(kept);
+        return;
+    }
     set_inputs(fmu, first);
     CHECK(fmu_enter_initialization(fmu, (double)first->time) == STATUS_OK, "%s: enter initialization",
           sequence->name);
     fmu->lines = lines;
     fmu_clear_log(fmu);
     const int initialized = fmu_exit_initialization(fmu);
-    if (initialized == STATUS_ERROR) {
+    if (initialized == STATUS_ERROR && fmu_find_log(fmu, STATUS_ERROR, "no results") != NULL) {
+        ++counts->not_finite;  /* the first evaluation gives no numbers: checked against the module below */
+    } else if (initialized == STATUS_ERROR) {
         CHECK(fmu_find_log(fmu, STATUS_ERROR, "(channel ") != NULL && fmu->line_count == 0,
               "%s: initialization refused without a message naming a variable", sequence->name);
         ++counts->refused;
@@ -191,23 +225,42 @@ static void replay_sequence_through(const fmu_binary *binary, const char *module
     float input[GENERATOR_INPUT_COUNT];
     float output[GENERATOR_OUTPUT_COUNT];
     fflush(stdout);
-    for (size_t i = 0; i < n; ++i) {
+    int complete = 1;
+    for (size_t i = 0; i < n && complete; ++i) {
         const replay_call *call = &sequence->calls[kept[i]];
+        int status = initialized;
         if (i > 0) {
+            if (!isfinite(call->omega)) {
+                check_speed_refused(fmu, sequence, kept[i], call->omega);
+                ++counts->not_finite;
+                complete = 0;
+                break;
+            }
             const double last = (double)sequence->calls[kept[i - 1]].time;
             set_inputs(fmu, call);
             fmu_clear_log(fmu);
-            CHECK(fmu_do_step(fmu, last, (double)call->time - last) == STATUS_OK, "%s call %zu: doStep",
-                  sequence->name, kept[i] + 1);
+            status = fmu_do_step(fmu, last, (double)call->time - last);
         }
         fflush(lines);  /* the FMU's line is out before the module writes its own */
         channels_of(sequence, call, input);
         step(NULL, input, NULL, output);
+        if (!finite_outputs(output)) {
+            CHECK(status == STATUS_ERROR && fmu_find_log(fmu, STATUS_ERROR, "no results") != NULL,
+                  "%s call %zu: the module gives %g, %g and the FMU's evaluation returns %d without refusing it",
+                  sequence->name, kept[i] + 1, (double)output[0], (double)output[1], status);
+            counts->not_finite += i > 0;  /* a refused first evaluation is counted above */
+            complete = 0;
+            break;
+        }
+        CHECK(status == STATUS_OK || (i == 0 && status == STATUS_WARNING), "%s call %zu: the evaluation gives %d",
+              sequence->name, kept[i] + 1, status);
         compare_call(fmu, sequence, kept[i], unchanged, output);
         ++counts->calls;
     }
     unload_library(module);
-    if (unchanged) {
+    if (!complete) {
+        /* counted as a sequence ending at a value that is no number */
+    } else if (unchanged) {
         ++counts->unchanged;
     } else {
         ++counts->derived;
@@ -219,14 +272,16 @@ static void replay_sequence_through(const fmu_binary *binary, const char *module
 int run_replay_check(const fmu_binary *binary, const char *module_path, const replay_sequence *sequences,
                      size_t count, FILE *lines)
 {
-    replay_counts counts = {0, 0, 0, 0, 0};
+    replay_counts counts = {0, 0, 0, 0, 0, 0};
     for (size_t s = 0; s < count; ++s) {
         replay_sequence_through(binary, module_path, &sequences[s], lines, &counts);
     }
     fprintf(stderr,
             "importer: FMI %d.0: %zu sequences: %zu as in the call file (against the kept results), %zu with "
-            "calls left out or switches made Boolean (against the module), %zu parameter sets refused; %zu calls "
-            "compared bit for bit, %zu left out\n",
-            binary->version, count, counts.unchanged, counts.derived, counts.refused, counts.calls, counts.dropped);
+            "calls left out or switches made Boolean (against the module), %zu parameter sets refused, %zu ending "
+            "at a speed or a result that is no finite number (refused); %zu calls compared bit for bit, %zu left "
+            "out\n",
+            binary->version, count, counts.unchanged, counts.derived, counts.refused, counts.not_finite, counts.calls,
+            counts.dropped);
     return counts.calls > 0;
 }
