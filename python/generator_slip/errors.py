@@ -42,6 +42,14 @@ class ArrayDtypeError(GeneratorSlipError, TypeError):
     """An input array of ``run`` does not hold real numbers."""
 
 
+class InputValueError(GeneratorSlipError, ValueError):
+    """A call's input (time, speed or a switch) is NaN or infinite as the 32-bit float the module would get."""
+
+
+class CaptureError(GeneratorSlipError, MemoryError):
+    """Soft-start lines the module wrote could not be kept."""
+
+
 class GeneratorClosedError(GeneratorSlipError, RuntimeError):
     """A call was made on a generator after ``close()``."""
 
