@@ -431,7 +431,9 @@ def _outside_range(totals, rule_keys: dict) -> Optional[dict]:
 
 def _refuse_non_finite_call(*values) -> None:
     for name, value in zip(native_calls.STEP_ARGUMENTS, values):
-        if not math.isfinite(np.float32(value)):
+        with np.errstate(over="ignore"):
+            finite = math.isfinite(np.float32(value))
+        if not finite:
             raise InputValueError(f"{name} must be finite as a 32-bit float, not {value!r}; the module was not called")
 
 
