@@ -29,6 +29,10 @@ _T = channels.index(channels.TIME)
 _W = channels.index(channels.SHAFT_SPEED)
 _ON = channels.index(channels.GENERATOR_SWITCH)
 _BRAKE = channels.index(channels.BRAKE_SWITCH)
+# Time, azimuth (ignored by the module, always 0), speed and generator
+# switch are neighbours: one slice store fills them.
+_FIRST_FOUR = slice(_T, _ON + 1)
+assert (_T, channels.index(channels.AZIMUTH), _W, _ON) == tuple(range(_T, _ON + 1))
 
 
 def _switch_value(name: str, value: Switch) -> float:
@@ -149,7 +153,7 @@ class Generator:
         else:
             self._capture = StdoutCapture()
             self._native_step = self._redirected_step
-        self.calls = 0
+        self._calls = 0
         self._captured_after_close: Optional[bytes] = None
         self._ratings = None
 
@@ -158,6 +162,13 @@ class Generator:
     @property
     def closed(self) -> bool:
         return self._module is None
+
+    @property
+    def calls(self) -> int:
+        """How many times the module was called."""
+        if self._context is not None:
+            return self._native.gsc_calls(self._context)
+        return self._calls
 
     @property
     def library_copy(self) -> Optional[str]:
@@ -172,6 +183,7 @@ class Generator:
         self._native_step = _closed_step
         self._function = None
         if self._context is not None:
+            self._calls = self.calls
             self._context = None
             self._context_finalizer()
         self._module.release()
@@ -202,52 +214,28 @@ class Generator:
         Without ``count_bytes`` the byte count is None.
         """
         self._require_open()
-        if self._context is not None:
-            before = self._native.gsc_captured_size(self._context)
-            self._step_native(time_s, shaft_speed_rad_s, generator_switch, brake_switch)
-            written = self._native.gsc_captured_size(self._context) - before
-            return self._output[0], self._output[1], written if count_bytes else None
-        _refuse_non_finite_call(time_s, shaft_speed_rad_s, generator_switch, brake_switch)
-        result = self._redirected(time_s, shaft_speed_rad_s, generator_switch, brake_switch, count_bytes)
-        self.calls += 1
-        return result
+        before = self._captured_size() if count_bytes else 0
+        torque, power = self.step(time_s, shaft_speed_rad_s, generator_switch, brake_switch)
+        return torque, power, (self._captured_size() - before) if count_bytes else None
 
-    def _redirected(self, time_s: float, shaft_speed_rad_s: float, generator_switch: float, brake_switch: float,
-                    count_bytes: bool) -> tuple:
+    def _redirected_step(self, _context) -> int:
         # Where there is no native half: descriptor 1 moves to the capture
-        # file around the call.
+        # file around the call, with the frame step() has filled.
         inp, out = self._input, self._output
-        inp[_T] = time_s
-        inp[_W] = shaft_speed_rad_s
-        inp[_ON] = generator_switch
-        inp[_BRAKE] = brake_switch
+        for position, value in enumerate((inp[_T], inp[_W], inp[_ON], inp[_BRAKE]), 1):
+            if not math.isfinite(value):
+                return position  # as the native half answers: nothing called
         capture = self._capture
-        written = None
         # Moved and moved back as one unit: an interrupt is held until
         # descriptor 1 is back, so the user's output never stays on the capture.
         with REDIRECT_LOCK, signals_deferred():
-            before = capture.position() if count_bytes else 0
             try:
                 capture.redirect()
                 self._function(None, inp, None, out)
             finally:
                 capture.restore()
-            if count_bytes:
-                written = capture.position() - before
-        return out[0], out[1], written
-
-    def _redirected_step(self, _context, time_s, shaft_speed_rad_s, generator_on, brake_on) -> int:
-        values = (_number("time_s", time_s), _number("shaft_speed_rad_s", shaft_speed_rad_s),
-                  _switch_value("generator_on", generator_on), _switch_value("brake_on", brake_on))
-        _refuse_non_finite_call(*values)
-        self._redirected(*values, count_bytes=False)
+        self._calls += 1
         return 0
-
-    def _step_native(self, time_s, shaft_speed_rad_s, generator_switch, brake_switch) -> None:
-        status = self._native_step(self._context, time_s, shaft_speed_rad_s, generator_switch, brake_switch)
-        self.calls += status <= 0
-        if status:
-            self._refuse_status(status, (time_s, shaft_speed_rad_s, generator_switch, brake_switch))
 
     def _refuse_status(self, status: int, values: tuple) -> None:
         if status == native_calls.STEP_LINES_LOST:
@@ -269,16 +257,17 @@ class Generator:
         Returns ``(torque_nm, power_kw)``: torque of generator and brake on
         the low-speed shaft (N·m) and electrical power (kW).
         """
+        frame = self._input
         try:
-            status = self._native_step(self._context, time_s, shaft_speed_rad_s, generator_on, brake_on)
-        except ctypes.ArgumentError:
-            # Not a number ctypes takes as it is: converted here, or refused naming the argument.
+            frame[_FIRST_FOUR] = (time_s, 0.0, shaft_speed_rad_s, generator_on)
+            frame[_BRAKE] = brake_on
+        except TypeError:
+            # Not a number the frame takes as it is: converted here, or refused naming the argument.
             return self.step(_number("time_s", time_s), _number("shaft_speed_rad_s", shaft_speed_rad_s),
                              _switch_value("generator_on", generator_on), _switch_value("brake_on", brake_on))
+        status = self._native_step(self._context)
         if status:
-            self.calls += status < 0
             self._refuse_status(status, (time_s, shaft_speed_rad_s, generator_on, brake_on))
-        self.calls += 1
         out = self._output
         return out[0], out[1]
 
@@ -322,7 +311,6 @@ class Generator:
         done = self._native.gsc_run(self._context, count, *(a.ctypes.data_as(floats) for a in
                                                             (time, speed, on, brake, torque, power)),
                                     wrote.ctypes.data_as(bytes_), broken.ctypes.data_as(bytes_), ctypes.byref(totals))
-        self.calls += count
         if done == native_calls.STEP_LINES_LOST:
             self._refuse_status(done, ())
         return RunResult(time, speed, on, brake, torque, power, wrote.view(bool), broken,
@@ -354,10 +342,15 @@ class Generator:
                         before = now
                     done = i + 1
             finally:
-                self.calls += done
+                self._calls += done
         return RunResult(time, speed, on, brake, torque, power, wrote)
 
     # -- soft-start lines -----------------------------------------------------
+
+    def _captured_size(self) -> int:
+        if self._context is not None:
+            return self._native.gsc_captured_size(self._context)
+        return self._capture.position()
 
     def _captured(self) -> bytes:
         if self._context is not None:
@@ -427,14 +420,6 @@ def _outside_range(totals, rule_keys: dict) -> Optional[dict]:
         "overspeed_limit_rpm": rpm_from_rad_s(totals.overspeed_limit_rad_s),
         "rules": [key for bit, key in sorted(rule_keys.items()) if totals.rules & bit],
     }
-
-
-def _refuse_non_finite_call(*values) -> None:
-    for name, value in zip(native_calls.STEP_ARGUMENTS, values):
-        with np.errstate(over="ignore"):
-            finite = math.isfinite(np.float32(value))
-        if not finite:
-            raise InputValueError(f"{name} must be finite as a 32-bit float, not {value!r}; the module was not called")
 
 
 def _refuse_non_finite_array(name: str, array: np.ndarray, given) -> None:

@@ -49,11 +49,6 @@ GeneratorParameters parameters_of(const float *input)
     return parameters;
 }
 
-bool finite_float(double value)
-{
-    return std::isfinite(static_cast<float>(value));
-}
-
 } // namespace
 
 CallContext::CallContext(generator_slip_fn entry, float *input, float *output, double overspeed_factor)
@@ -64,15 +59,15 @@ CallContext::CallContext(generator_slip_fn entry, float *input, float *output, d
     gearbox_ratio_ = parameters.at(GENERATOR_IN_GEARBOX_RATIO);
 }
 
+// With this context's capture active on the thread.
 void CallContext::call(float time_s, float shaft_speed_rad_s, float generator_switch, float brake_switch)
 {
     input_[GENERATOR_INDEX(GENERATOR_IN_TIME)] = time_s;
     input_[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = shaft_speed_rad_s;
     input_[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = generator_switch;
     input_[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = brake_switch;
-    set_active_capture(&capture_);
     entry_(nullptr, input_, nullptr, output_);
-    set_active_capture(nullptr);
+    ++calls_;
 }
 
 // The library's cut-in rule as genhost follows it: switched on (the channel
@@ -93,19 +88,21 @@ bool CallContext::update_connected(float shaft_speed_rad_s, float generator_swit
     return connected_;
 }
 
-int CallContext::step(double time_s, double shaft_speed_rad_s, double generator_switch, double brake_switch)
+int CallContext::step()
 {
-    const double values[] = {time_s, shaft_speed_rad_s, generator_switch, brake_switch};
+    const float values[] = {input_[GENERATOR_INDEX(GENERATOR_IN_TIME)], input_[GENERATOR_INDEX(GENERATOR_IN_OMEGA)],
+                            input_[GENERATOR_INDEX(GENERATOR_IN_ONOFF)], input_[GENERATOR_INDEX(GENERATOR_IN_BRAKE)]};
     for (int k = 0; k < 4; ++k) {
-        if (!finite_float(values[k])) {
+        if (!std::isfinite(values[k])) {
             return k + 1;
         }
     }
     const std::size_t lost = capture_.lost();
-    const auto speed = static_cast<float>(shaft_speed_rad_s);
-    const auto on = static_cast<float>(generator_switch);
-    call(static_cast<float>(time_s), speed, on, static_cast<float>(brake_switch));
-    update_connected(speed, on);
+    set_active_capture(&capture_);
+    entry_(nullptr, input_, nullptr, output_);
+    set_active_capture(nullptr);
+    ++calls_;
+    update_connected(values[1], values[2]);
     return capture_.lost() == lost ? CALL_OK : CALL_LINES_LOST;
 }
 
@@ -115,6 +112,7 @@ long CallContext::run(long count, const float *time_s, const float *shaft_speed_
 {
     const std::size_t lost = capture_.lost();
     RangeExcursions excursions;
+    set_active_capture(&capture_);
     for (long k = 0; k < count; ++k) {
         const std::size_t before = capture_.size();
         call(time_s[k], shaft_speed_rad_s[k], generator_switch[k], brake_switch[k]);
@@ -133,6 +131,7 @@ long CallContext::run(long count, const float *time_s, const float *shaft_speed_
         sample.electrical_power_w = static_cast<double>(power) * 1000.0;
         broken[k] = static_cast<std::uint8_t>(record_range_step(excursions, range_, time_s[k], sample));
     }
+    set_active_capture(nullptr);
     totals.steps = excursions.steps;
     totals.first_time_s = excursions.first_time_s;
     totals.last_time_s = excursions.last_time_s;

@@ -56,7 +56,9 @@ public:
     // two floats; both stay the caller's and outlive the context.
     CallContext(generator_slip_fn entry, float *input, float *output, double overspeed_factor);
 
-    int step(double time_s, double shaft_speed_rad_s, double generator_switch, double brake_switch);
+    // One call with the time, speed and switch channels the caller has put
+    // into the input frame; refused (1 to 4) where one is not finite.
+    int step();
 
     // One call per element, in order; every input already a finite float.
     // `wrote` marks calls that wrote a line, `broken` the range rules each
@@ -66,6 +68,7 @@ public:
              std::uint8_t *broken, RangeTotals &totals);
 
     LineCapture &capture() { return capture_; }
+    long long calls() const { return calls_; }
 
 private:
     void call(float time_s, float shaft_speed_rad_s, float generator_switch, float brake_switch);
@@ -78,4 +81,5 @@ private:
     OperatingRange range_{};
     float gearbox_ratio_;
     bool connected_ = false;
+    long long calls_ = 0;
 };

@@ -22,10 +22,14 @@ GSC_EXPORT void gsc_close(CallContext *context)
     delete context;
 }
 
-GSC_EXPORT int gsc_step(CallContext *context, double time_s, double shaft_speed_rad_s, double generator_switch,
-                        double brake_switch)
+GSC_EXPORT int gsc_step(CallContext *context)
 {
-    return context->step(time_s, shaft_speed_rad_s, generator_switch, brake_switch);
+    return context->step();
+}
+
+GSC_EXPORT long long gsc_calls(const CallContext *context)
+{
+    return context->calls();
 }
 
 GSC_EXPORT long gsc_run(CallContext *context, long count, const float *time_s, const float *shaft_speed_rad_s,
