@@ -58,6 +58,10 @@ class OptionalDependencyError(GeneratorSlipError, ImportError):
     """A helper needs pandas or matplotlib, which are optional and not installed."""
 
 
+class OutputFileError(GeneratorSlipError, ValueError):
+    """A command's output names one of its inputs, or another of its outputs."""
+
+
 class GenhostError(GeneratorSlipError, RuntimeError):
     """genhost ended with a status other than 0.
 
