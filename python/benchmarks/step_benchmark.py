@@ -1,17 +1,25 @@
-"""µs per Generator.step and per element of Generator.run, against the bare ctypes call.
+"""Generator.step against a bare ctypes call of the module, and Generator.run per element against a C loop.
 
-    python benchmarks/step_benchmark.py [LIBRARY] [--calls N]
+    python benchmarks/step_benchmark.py [LIBRARY] [--calls N] [--rounds R]
 
-A benchmark, not a test: it prints figures and checks nothing. Each figure is
-the best of five repeats. The generator is cut in on its first call and then
-called past its soft-start window, so no lines are written in the timed
-loops.
+A benchmark, not a test: it prints figures and checks nothing. The figures
+are measured interleaved, round after round in one run, and each is the
+median over the rounds, so that the ratios compare like with like on a
+machine shared with other work. The generator is cut in on its first call
+and then called past its soft-start window, so no lines are written in the
+timed loops.
+
+Anchors: the bare call is the module's function through ctypes with its
+arrays filled once; the C loop is generator_slip_bench_loop.so (built beside
+the module), which calls the module over the same arrays as run.
 """
 from __future__ import annotations
 
 import argparse
+import ctypes
 import os
 import platform
+import statistics
 import time
 from pathlib import Path
 
@@ -23,72 +31,84 @@ from generator_slip.module_copy import ModuleCopy
 TOP = Path(__file__).resolve().parents[2]
 
 
-def best(function, repeats: int = 5) -> float:
-    times = []
-    for _ in range(repeats):
-        start = time.perf_counter()
-        function()
-        times.append(time.perf_counter() - start)
-    return min(times)
+def seconds(function) -> float:
+    start = time.perf_counter()
+    function()
+    return time.perf_counter() - start
 
 
 def main() -> None:
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("library", nargs="?", default=str(TOP / "build" / "linux" / "GENERATOR.so"))
     parser.add_argument("--calls", type=int, default=200_000)
+    parser.add_argument("--rounds", type=int, default=7)
     arguments = parser.parse_args()
     library, calls = Path(arguments.library), arguments.calls
     parameters = load_parameters(TOP / "examples" / "params.toml")
     start = parameters["softstart_time_s"] + 1.0
-    times = start + np.arange(calls) * 1e-3           # t = start + n * h
-    speeds = np.full(calls, 1.76)                      # just above synchronous speed: generating
-    figures = {}
+    times = (start + np.arange(calls) * 1e-3).astype(np.float32)   # t = start + n * h
+    speeds = np.full(calls, 1.76, dtype=np.float32)                 # just above synchronous speed: generating
+    on = np.ones(calls, dtype=np.float32)
+    off = np.zeros(calls, dtype=np.float32)
+    step_calls = max(calls // 10, 1000)
+    step_inputs = list(zip(times[:step_calls].tolist(), speeds[:step_calls].tolist()))
 
-    # The floor: the same library function through ctypes, arrays filled once
+    # The bare call: the module's function through ctypes, arrays filled once
     # with one call's channels, no capture.
     bare = ModuleCopy(library)
-    inp = (bare.function.argtypes[1]._type_ * 19)()
-    out = (bare.function.argtypes[3]._type_ * 2)()
     with Generator(parameters, library) as reference:
-        ctypes_input = reference._input
-        for k in range(19):
-            inp[k] = ctypes_input[k]
+        frame = list(reference._input)
+    inp = (ctypes.c_float * 19)(*frame)
+    out = (ctypes.c_float * 2)()
     function = bare.function
-    inp[0], inp[2], inp[3] = 0.0, 1.76, 1.0
-    function(None, inp, None, out)  # cut in (one line on this terminal)
-    inp[0] = start                  # past the window from here on
+    inp[0], inp[2], inp[3] = start, 1.76, 1.0
+    cut_in = (ctypes.c_float * 19)(*inp)
+    cut_in[0] = 0.0
+    function(None, cut_in, None, out)  # cut in (one line on this terminal), past the window from here on
+
+    # The C loop over the arrays, on a copy of its own.
+    loop_copy = ModuleCopy(library)
+    loop_library = ctypes.CDLL(str(Path(library).parent / "generator_slip_bench_loop.so"))
+    loop = loop_library.bench_loop
+    floats = ctypes.POINTER(ctypes.c_float)
+    loop.argtypes = [ctypes.c_void_p, floats, ctypes.c_long] + [floats] * 6
+    loop.restype = None
+    loop_input = (ctypes.c_float * 19)(*cut_in)
+    loop_torque = np.empty(calls, dtype=np.float32)
+    loop_power = np.empty(calls, dtype=np.float32)
+    loop_entry = ctypes.cast(loop_copy.function, ctypes.c_void_p)
+    pointers = [a.ctypes.data_as(floats) for a in (times, speeds, on, off, loop_torque, loop_power)]
+    loop(loop_entry, loop_input, 1, *pointers)  # the cut-in, at the first time already past the window
+
+    generator = Generator(parameters, library)
+    generator.step(0.0, 1.76)  # cut in
+    step = generator.step
 
     def bare_calls():
-        for _ in range(calls):
+        for _ in range(step_calls):
             function(None, inp, None, out)
 
-    def bare_calls_with_channels():
-        for t, w in zip(times.tolist(), speeds.tolist()):
-            inp[0] = t
-            inp[2] = w
-            function(None, inp, None, out)
+    def steps():
+        for t, w in step_inputs:
+            step(t, w, True, False)
 
-    figures["bare ctypes call"] = best(bare_calls)
-    figures["bare ctypes call, channels set per call"] = best(bare_calls_with_channels)
+    figures = {"bare ctypes call": [], "Generator.step": [], "C loop, per element": [], "Generator.run, per element": []}
+    for _ in range(arguments.rounds):
+        figures["bare ctypes call"].append(seconds(bare_calls) / step_calls)
+        figures["Generator.step"].append(seconds(steps) / step_calls)
+        figures["C loop, per element"].append(seconds(lambda: loop(loop_entry, loop_input, calls, *pointers)) / calls)
+        figures["Generator.run, per element"].append(seconds(lambda: generator.run(times, speeds, on, off)) / calls)
+    generator.close()
     bare.release()
+    loop_copy.release()
 
-    with Generator(parameters, library) as generator:
-        generator.step(0.0, 1.76)  # cut in
-        step = generator.step
-        step_calls = max(calls // 10, 1000)
-
-        def steps():
-            for t, w in zip(times[:step_calls].tolist(), speeds[:step_calls].tolist()):
-                step(t, w, True, False)
-
-        figures["Generator.step"] = best(steps) * calls / step_calls
-        figures["Generator.run, per element"] = best(lambda: generator.run(times, speeds, True, False))
-
+    median = {name: statistics.median(values) for name, values in figures.items()}
     print(f"machine: {platform.processor() or platform.machine()}, {os.cpu_count()} cores, Python {platform.python_version()}")
-    print(f"library: {library}; {calls} calls per figure, best of 5")
-    floor = figures["bare ctypes call"]
-    for name, seconds in figures.items():
-        print(f"  {name:42s} {seconds / calls * 1e6:7.3f} µs per call  ({seconds / floor:5.2f} x the bare call)")
+    print(f"library: {library}; medians of {arguments.rounds} interleaved rounds "
+          f"({step_calls} calls a round for step, {calls} for run)")
+    for name, anchor in (("Generator.step", "bare ctypes call"), ("Generator.run, per element", "C loop, per element")):
+        print(f"  {anchor:30s} {median[anchor] * 1e9:8.1f} ns")
+        print(f"  {name:30s} {median[name] * 1e9:8.1f} ns   {median[name] / median[anchor]:5.2f} x {anchor}")
 
 
 if __name__ == "__main__":

@@ -7,9 +7,10 @@
 Each Generator loads its own private copy of the module, so any number of
 them in one process are independent. See docs/python.md.
 """
-from .errors import (ArrayDtypeError, ArrayShapeError, GeneratorClosedError, GeneratorSlipError, GenhostError,
-                     GenhostNotFoundError, LibraryError, LibraryNotFoundError, MissingSymbolError, NotALibraryError,
-                     OptionalDependencyError, ParameterError, WrongArchitectureError)
+from .errors import (ArrayDtypeError, ArrayShapeError, CaptureError, GeneratorClosedError, GeneratorSlipError,
+                     GenhostError, GenhostNotFoundError, InputValueError, LibraryError, LibraryNotFoundError,
+                     MissingSymbolError, NotALibraryError, OptionalDependencyError, ParameterError,
+                     WrongArchitectureError)
 from .generator import Generator, RunResult
 from .library_file import LIBRARY_ENVIRONMENT_VARIABLE, default_library
 from .parameters import PARAMETER_CHANNELS, PARAMETER_KEYS, load_parameters
@@ -24,6 +25,6 @@ __all__ = [
     "probe_ratings", "rated_torque_nm", "rated_slip", "synchronous_speed_rad_s", "steady_curve", "default_curve_speeds",
     "default_library", "LIBRARY_ENVIRONMENT_VARIABLE",
     "GeneratorSlipError", "LibraryError", "LibraryNotFoundError", "NotALibraryError", "WrongArchitectureError",
-    "MissingSymbolError", "ParameterError", "ArrayShapeError", "ArrayDtypeError", "GeneratorClosedError",
+    "MissingSymbolError", "ParameterError", "InputValueError", "CaptureError", "ArrayShapeError", "ArrayDtypeError", "GeneratorClosedError",
     "OptionalDependencyError", "GenhostError", "GenhostNotFoundError",
 ]

@@ -42,12 +42,24 @@ class ArrayDtypeError(GeneratorSlipError, TypeError):
     """An input array of ``run`` does not hold real numbers."""
 
 
+class InputValueError(GeneratorSlipError, ValueError):
+    """A call's input (time, speed or a switch) is NaN or infinite as the 32-bit float the module would get."""
+
+
+class CaptureError(GeneratorSlipError, MemoryError):
+    """Soft-start lines the module wrote could not be kept."""
+
+
 class GeneratorClosedError(GeneratorSlipError, RuntimeError):
     """A call was made on a generator after ``close()``."""
 
 
 class OptionalDependencyError(GeneratorSlipError, ImportError):
     """A helper needs pandas or matplotlib, which are optional and not installed."""
+
+
+class OutputFileError(GeneratorSlipError, ValueError):
+    """A command's output names one of its inputs, or another of its outputs."""
 
 
 class GenhostError(GeneratorSlipError, RuntimeError):

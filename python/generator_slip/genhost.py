@@ -84,7 +84,9 @@ class SimulationResult:
     a DataFrame or a dict of arrays. ``summary``: the machine-readable
     summary. ``scenario``: the scenario as a dict. ``report``: the text
     summary genhost printed. ``title``: the scenario's path as given
-    (empty for a dict), used as the picture's title.
+    (empty for a dict), used as the picture's title. ``outside_range``:
+    the summary's excursions from the operating range, None when the run
+    stayed in range.
     """
 
     data: Any
@@ -97,6 +99,11 @@ class SimulationResult:
     @property
     def ok(self) -> bool:
         return self.summary.get("status") == "ok"
+
+    @property
+    def outside_range(self) -> Optional[dict]:
+        """genhost's ``outside_range`` as it wrote it: steps, first and last time, extreme slip, ..., rules."""
+        return self.summary.get("outside_range")
 
     def plot(self, **options):
         """The three panels of genhost's picture (speeds, torques, power) as a matplotlib Figure."""

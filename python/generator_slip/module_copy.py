@@ -30,14 +30,18 @@ Int32Pointer = ctypes.POINTER(ctypes.c_int32)
 GeneratorSlipFunction = _platform.function_type()(None, Int32Pointer, FloatPointer, Int32Pointer, FloatPointer)
 
 
-def _release(library: ctypes.CDLL, path: str) -> None:
+def _release(library: ctypes.CDLL, path: str, owner: int) -> None:
     try:
         _platform.unload(library)
     finally:
-        try:
-            os.remove(path)
-        except FileNotFoundError:
-            pass
+        # A process forked from the owner has the copy loaded too, but the
+        # file is the owner's: removing it would break the owner's next copy
+        # of this generator (a probe) and its own clean-up.
+        if os.getpid() == owner:
+            try:
+                os.remove(path)
+            except FileNotFoundError:
+                pass
 
 
 def _private_copy(source: Path) -> str:
@@ -70,9 +74,10 @@ class ModuleCopy:
         try:
             self.function = GeneratorSlipFunction((SYMBOL, library))
         except AttributeError:
-            _release(library, self.path)
+            _release(library, self.path, os.getpid())
             raise MissingSymbolError(f"{source}: loads, but exports no function {SYMBOL!r}: not a GENERATOR module") from None
-        self._finalizer = weakref.finalize(self, _release, library, self.path)
+        self.handle: int = library._handle
+        self._finalizer = weakref.finalize(self, _release, library, self.path, os.getpid())
 
     @property
     def loaded(self) -> bool:

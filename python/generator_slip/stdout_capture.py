@@ -1,15 +1,18 @@
-"""Keeping the library's soft-start lines out of the user's standard output.
+"""Keeping the library's soft-start lines out of the user's standard output, where there is no native half.
 
-The library writes each line straight to descriptor 1 (on Windows to the
-standard output handle), not through Python. Around the calls, descriptor 1
-points at a private unnamed file; afterwards it is restored, also when the
-call raises. Python's own buffered stdout is flushed first so that what the
-user printed before a call is out before the descriptor moves.
+On Linux the package's native half binds a module copy's write to a
+capture in memory (see native_calls), and descriptor 1 never moves. Elsewhere
+(Windows) the library writes each line straight to the standard output
+handle: around the calls, descriptor 1 and the handle point at a private
+unnamed file and are restored afterwards, also when the call raises. Python's
+own buffered stdout is flushed first so that what the user printed before a
+call is out before the descriptor moves.
 """
 from __future__ import annotations
 
 import contextlib
 import os
+import signal
 import sys
 import tempfile
 import threading
@@ -34,29 +37,34 @@ class StdoutCapture:
     def __init__(self) -> None:
         with tempfile.TemporaryFile(prefix="generator_slip-stdout-", buffering=0) as file:
             self._fd = _above_standard_descriptors(file.fileno())
+        self._saved = None
+        self._redirected = False
         # Closed by close(), or when the capture is collected.
         self._finalizer = weakref.finalize(self, os.close, self._fd)
 
     @contextlib.contextmanager
     def redirected(self) -> Iterator[None]:
         """Descriptor 1 (and the standard handle) point at the private file inside the block."""
-        with REDIRECT_LOCK:
-            saved = self.redirect()
+        with REDIRECT_LOCK, signals_deferred():
             try:
+                self.redirect()
                 yield
             finally:
-                _platform.restore(saved)
+                self.restore()
 
     # redirect() and restore() are the block above taken apart, for the
-    # per-call path where a generator-based context manager costs a
-    # microsecond. Call them with REDIRECT_LOCK held.
-    def redirect(self):
+    # per-call path. Call them with REDIRECT_LOCK held and signals deferred,
+    # redirect() inside the try whose finally calls restore(): restore()
+    # undoes whatever part of redirect() was done.
+    def redirect(self) -> None:
         _flush_python_stdout()
-        return _platform.redirect(self._fd)
+        self._saved = _platform.redirect(self._fd)
+        self._redirected = True
 
-    @staticmethod
-    def restore(saved) -> None:
-        _platform.restore(saved)
+    def restore(self) -> None:
+        if self._redirected:
+            self._redirected = False
+            _platform.restore(self._saved)
 
     @property
     def fd(self) -> int:
@@ -84,6 +92,25 @@ class StdoutCapture:
 
     def close(self) -> None:
         self._finalizer()
+
+
+@contextlib.contextmanager
+def signals_deferred() -> Iterator[None]:
+    """Asynchronous signals (an interrupt) held back inside the block, where the platform can hold them.
+
+    A KeyboardInterrupt raised between moving descriptor 1 and moving it back
+    would leave the user's output on the capture.
+    """
+    if not hasattr(signal, "pthread_sigmask"):
+        yield
+        return
+    held = {signal.SIGINT, signal.SIGTERM, signal.SIGHUP, signal.SIGQUIT, signal.SIGALRM, signal.SIGUSR1,
+            signal.SIGUSR2, signal.SIGCHLD}
+    previous = signal.pthread_sigmask(signal.SIG_BLOCK, held)
+    try:
+        yield
+    finally:
+        signal.pthread_sigmask(signal.SIG_SETMASK, previous)
 
 
 def _above_standard_descriptors(fd: int) -> int:

@@ -36,3 +36,13 @@ def params_file() -> Path:
 def sequences(top):
     import replay_files
     return replay_files.load(top)
+
+
+@pytest.fixture(params=["native", "redirect"])
+def call_path(request, monkeypatch):
+    """Both ways the package keeps the lines: the native half (Linux), and moving
+    descriptor 1 around each call (where there is no native half)."""
+    if request.param == "redirect":
+        import generator_slip.native_calls
+        monkeypatch.setattr(generator_slip.native_calls, "supported", lambda: False)
+    return request.param

@@ -1,9 +1,12 @@
 """The generator_slip command line."""
 import csv
-import os
 import json
+import os
+import shutil
 import subprocess
 import sys
+
+import pytest
 
 from generator_slip import probe_ratings, steady_curve
 from generator_slip.cli import main
@@ -50,8 +53,46 @@ def test_curve_refuses_to_overwrite_its_input(params_file, library, tmp_path, ca
     parameters = tmp_path / "params.toml"
     parameters.write_bytes(params_file.read_bytes())
     assert main(["curve", str(parameters), "--library", str(library), "-o", str(parameters)]) == 2
-    assert "must not be the parameter file" in capsys.readouterr().err
+    assert "is the input" in capsys.readouterr().err
     assert parameters.read_bytes() == params_file.read_bytes()
+
+
+# How an output can name an input or the other output: each spelling of one file.
+ALIASES = [
+    ("the parameter file through ./", lambda d: ("-o", "./params.toml")),
+    ("the parameter file through a symbolic link", lambda d: ("-o", _link(d, "link.csv", "params.toml"))),
+    ("the parameter file through a hard link", lambda d: ("-o", _hard_link(d, "hard.csv", "params.toml"))),
+    ("the module as the CSV", lambda d: ("-o", "lib/GENERATOR.so")),
+    ("the module as the picture", lambda d: ("--plot", "../" + d.name + "/lib/GENERATOR.so")),
+    ("the native half as the picture", lambda d: ("--plot", "lib/generator_slip_calls.so")),
+    ("the two outputs one file", lambda d: ("-o", "out.csv", "--plot", "./lib/../out.csv")),
+]
+
+
+def _link(folder, name, target):
+    os.symlink(target, folder / name)
+    return name
+
+
+def _hard_link(folder, name, target):
+    os.link(folder / target, folder / name)
+    return name
+
+
+@pytest.mark.parametrize("name, alias", ALIASES, ids=[a[0] for a in ALIASES])
+def test_curve_never_writes_over_what_it_reads(params_file, library, tmp_path, capsys, monkeypatch, name, alias):
+    # Inputs in a folder of their own: the parameter file, the module and the native half.
+    (tmp_path / "lib").mkdir()
+    (tmp_path / "params.toml").write_bytes(params_file.read_bytes())
+    for source in (library, library.parent / "generator_slip_calls.so"):
+        shutil.copy(source, tmp_path / "lib" / source.name)
+    before = {p: p.read_bytes() for p in tmp_path.rglob("*") if p.is_file()}
+    monkeypatch.chdir(tmp_path)
+    status = main(["curve", "params.toml", "--library", "lib/GENERATOR.so", "--points", "5", *alias(tmp_path)])
+    assert status == 2
+    assert "generator_slip curve: the output" in capsys.readouterr().err
+    assert {p: p.read_bytes() for p in before} == before
+    assert not (tmp_path / "out.csv").exists()
 
 
 def test_curve_picture(params_file, library, tmp_path):

@@ -7,8 +7,9 @@ import numpy as np
 import pytest
 
 import generator_slip as gs
-from generator_slip import (ArrayDtypeError, ArrayShapeError, Generator, LibraryNotFoundError, MissingSymbolError,
-                            NotALibraryError, ParameterError, WrongArchitectureError, load_parameters)
+from generator_slip import (ArrayDtypeError, ArrayShapeError, Generator, InputValueError, LibraryNotFoundError,
+                            MissingSymbolError, NotALibraryError, ParameterError, WrongArchitectureError,
+                            load_parameters)
 
 
 def _elf_header(bits: int, machine: int) -> bytes:
@@ -151,6 +152,36 @@ def test_step_refuses_non_numbers(params_file, library):
             generator.step(0.1, "fast")
         with pytest.raises(TypeError, match="generator_on must be a bool or a number"):
             generator.step(0.1, 1.8, "on")
+
+
+# Each input that the module would get as NaN or infinity: also a double
+# that is finite but beyond the 32-bit range the channel holds.
+NON_FINITE_CASES = [
+    ("time_s", 0, math.nan), ("time_s", 0, 3.5e38), ("shaft_speed_rad_s", 1, math.inf),
+    ("shaft_speed_rad_s", 1, -1e39), ("shaft_speed_rad_s", 1, math.nan), ("generator_on", 2, math.nan),
+    ("brake_on", 3, -math.inf),
+]
+
+
+@pytest.mark.parametrize("name, position, value", NON_FINITE_CASES)
+def test_non_finite_inputs_are_refused_before_the_call(params_file, library, call_path, name, position, value):
+    # Refused, naming the argument (and for run the first index), with
+    # nothing called: the generator goes on exactly as one that never saw it.
+    good = [(0.01 * k, 1.8, True, False) for k in range(1, 6)]
+    with Generator(params_file, library) as generator, Generator(params_file, library) as untouched:
+        bad = list(good[2])
+        bad[position] = value
+        for k, call in enumerate(good):
+            if k == 2:
+                with pytest.raises(InputValueError, match=f"^{name} must be finite as a 32-bit float"):
+                    generator.step(*bad)
+            assert generator.step(*call) == untouched.step(*call)
+        assert generator.calls == untouched.calls == len(good)
+        arrays = [np.array([c[k] for c in good], dtype=float) for k in range(4)]
+        arrays[position][3] = value
+        with pytest.raises(InputValueError, match=rf"^{name}\[3\] must be finite as a 32-bit float"):
+            generator.run(*arrays)
+        assert generator.calls == len(good)
 
 
 @pytest.mark.parametrize("preset, bits", [("win64", 64), ("win32", 32)])

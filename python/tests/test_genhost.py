@@ -87,3 +87,33 @@ def test_simulation_picture(startup_run, tmp_path):
     target = tmp_path / "run.png"
     figure.savefig(target)
     assert target.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+
+FAKE_GENHOST = """#!/usr/bin/env python3
+# Stands in for genhost simulate: a CSV, and a summary whose excursions are read from beside it.
+import json, os, sys
+arguments = sys.argv[1:]
+with open(arguments[arguments.index("-o") + 1], "w") as csv:
+    csv.write("time_s,shaft_speed_rad_s\\n0,1.5\\n0.001,1.6\\n")
+with open(os.path.join(os.path.dirname(__file__), "excursion.json")) as given:
+    excursion = json.load(given)
+with open(arguments[arguments.index("--summary-json") + 1], "w") as summary:
+    json.dump({"command": "simulate", "status": "ok", "outside_range": excursion}, summary)
+"""
+
+EXCURSION = {"steps": 12, "first_time_s": 20.4, "last_time_s": 20.5, "duration_s": 0.011, "extreme_slip_pu": -3.5,
+             "lowest_generating_power_kw": -341.0, "top_generator_speed_rpm": 1588.0,
+             "overspeed_limit_rpm": 1800.0, "rules": ["pullout_slip", "power_sign"]}
+
+
+@pytest.mark.parametrize("excursion", [EXCURSION, None])
+def test_simulate_passes_the_excursions_through(startup, library, tmp_path, excursion):
+    import json
+    program = tmp_path / "genhost"
+    program.write_text(FAKE_GENHOST)
+    program.chmod(0o755)
+    (tmp_path / "excursion.json").write_text(json.dumps(excursion))
+    result = genhost.simulate(startup, library=library, genhost=program)
+    assert result.summary["outside_range"] == excursion
+    assert result.outside_range == excursion

@@ -6,8 +6,9 @@ import csv
 import os
 import sys
 
+from ..output_files import refuse_outputs_among_inputs
 from ..physics import probe_ratings, steady_curve
-from .options import add_library_option
+from .options import add_library_option, command_inputs
 
 
 def register(subparsers) -> None:
@@ -29,10 +30,6 @@ def _write(stream, curve) -> None:
         writer.writerow([repr(row[0]), repr(row[1]), repr(row[2]), int(row[3])])
 
 
-def _same_file(a: str, b: str) -> bool:
-    return os.path.abspath(a) == os.path.abspath(b) or (os.path.exists(a) and os.path.exists(b) and os.path.samefile(a, b))
-
-
 def _replace_when_complete(target: str, write) -> None:
     # Written beside and renamed over: a file that could not be written
     # completely is never left behind as the output.
@@ -50,10 +47,7 @@ def run(arguments: argparse.Namespace) -> int:
     if arguments.points < 2:
         print("generator_slip curve: --points must be at least 2", file=sys.stderr)
         return 2
-    outputs = [o for o in (arguments.output, arguments.plot) if o and o != "-"]
-    if any(_same_file(o, arguments.parameters) for o in outputs) or (len(outputs) == 2 and _same_file(*outputs)):
-        print("generator_slip curve: an output must not be the parameter file or the other output", file=sys.stderr)
-        return 2
+    refuse_outputs_among_inputs([arguments.output, arguments.plot], command_inputs(arguments))
     curve = steady_curve(arguments.parameters, points=arguments.points, library=arguments.library)
     if arguments.output == "-":
         _write(sys.stdout, curve)

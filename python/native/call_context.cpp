@@ -1,0 +1,145 @@
+#include "call_context.h"
+
+#include "generator/channels.h"
+#include "ratings.h"
+#include "stdout_route.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+LineCapture::~LineCapture()
+{
+    std::free(bytes_);
+}
+
+bool LineCapture::append(const char *text, std::size_t length)
+{
+    if (length > capacity_ - size_) {
+        std::size_t capacity = capacity_ == 0 ? 4096 : capacity_;
+        while (capacity - size_ < length) {
+            if (capacity > SIZE_MAX / 2) {
+                lost_ += length;
+                return false;
+            }
+            capacity *= 2;
+        }
+        void *grown = std::realloc(bytes_, capacity);
+        if (grown == nullptr) {
+            lost_ += length;
+            return false;
+        }
+        bytes_ = static_cast<char *>(grown);
+        capacity_ = capacity;
+    }
+    std::memcpy(bytes_ + size_, text, length);
+    size_ += length;
+    return true;
+}
+
+namespace {
+
+GeneratorParameters parameters_of(const float *input)
+{
+    GeneratorParameters parameters;
+    const auto &table = generator_parameter_channels();
+    for (std::size_t k = 0; k < table.size(); ++k) {
+        parameters.values[k] = input[GENERATOR_INDEX(table[k].channel)];
+    }
+    return parameters;
+}
+
+} // namespace
+
+CallContext::CallContext(generator_slip_fn entry, float *input, float *output, double overspeed_factor)
+    : entry_(entry), input_(input), output_(output)
+{
+    const GeneratorParameters parameters = parameters_of(input);
+    range_ = operating_range(parameters, overspeed_factor);
+    gearbox_ratio_ = parameters.at(GENERATOR_IN_GEARBOX_RATIO);
+}
+
+// With this context's capture active on the thread.
+void CallContext::call(float time_s, float shaft_speed_rad_s, float generator_switch, float brake_switch)
+{
+    input_[GENERATOR_INDEX(GENERATOR_IN_TIME)] = time_s;
+    input_[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = shaft_speed_rad_s;
+    input_[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = generator_switch;
+    input_[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = brake_switch;
+    entry_(nullptr, input_, nullptr, output_);
+    ++calls_;
+}
+
+// The library's cut-in rule as genhost follows it: switched on (the channel
+// rounded as the library rounds it), a generator cuts in once its slip, in
+// the float the library forms, is not below zero; switched off, it is
+// disconnected.
+bool CallContext::update_connected(float shaft_speed_rad_s, float generator_switch)
+{
+    if (ROUND_SWITCH(generator_switch) == 0) {
+        connected_ = false;
+    } else if (!connected_) {
+        const float generator_speed =
+            static_cast<float>(static_cast<double>(shaft_speed_rad_s) * static_cast<double>(gearbox_ratio_));
+        const double omega_s = range_.synchronous_speed_rad_s;
+        const float slip = static_cast<float>((static_cast<double>(generator_speed) - omega_s) / omega_s);
+        connected_ = slip >= 0.0F;
+    }
+    return connected_;
+}
+
+int CallContext::step()
+{
+    const float values[] = {input_[GENERATOR_INDEX(GENERATOR_IN_TIME)], input_[GENERATOR_INDEX(GENERATOR_IN_OMEGA)],
+                            input_[GENERATOR_INDEX(GENERATOR_IN_ONOFF)], input_[GENERATOR_INDEX(GENERATOR_IN_BRAKE)]};
+    for (int k = 0; k < 4; ++k) {
+        if (!std::isfinite(values[k])) {
+            return k + 1;
+        }
+    }
+    const std::size_t lost = capture_.lost();
+    set_active_capture(&capture_);
+    entry_(nullptr, input_, nullptr, output_);
+    set_active_capture(nullptr);
+    ++calls_;
+    update_connected(values[1], values[2]);
+    return capture_.lost() == lost ? CALL_OK : CALL_LINES_LOST;
+}
+
+long CallContext::run(long count, const float *time_s, const float *shaft_speed_rad_s, const float *generator_switch,
+                      const float *brake_switch, float *torque_nm, float *power_kw, std::uint8_t *wrote,
+                      std::uint8_t *broken, RangeTotals &totals)
+{
+    const std::size_t lost = capture_.lost();
+    RangeExcursions excursions;
+    set_active_capture(&capture_);
+    for (long k = 0; k < count; ++k) {
+        const std::size_t before = capture_.size();
+        call(time_s[k], shaft_speed_rad_s[k], generator_switch[k], brake_switch[k]);
+        const float torque = output_[GENERATOR_INDEX(GENERATOR_OUT_TORQUE)];
+        const float power = output_[GENERATOR_INDEX(GENERATOR_OUT_POWER)];
+        torque_nm[k] = torque;
+        power_kw[k] = power;
+        wrote[k] = capture_.size() != before ? 1 : 0;
+        const double speed = shaft_speed_rad_s[k];
+        OperatingSample sample{};
+        sample.connected = update_connected(shaft_speed_rad_s[k], generator_switch[k]);
+        sample.generator_speed_rad_s =
+            static_cast<double>(static_cast<float>(speed * static_cast<double>(gearbox_ratio_)));
+        // The output torque acts on the shaft; the shaft delivers its opposite.
+        sample.shaft_power_w = -static_cast<double>(torque) * speed;
+        sample.electrical_power_w = static_cast<double>(power) * 1000.0;
+        broken[k] = static_cast<std::uint8_t>(record_range_step(excursions, range_, time_s[k], sample));
+    }
+    set_active_capture(nullptr);
+    totals.steps = excursions.steps;
+    totals.first_time_s = excursions.first_time_s;
+    totals.last_time_s = excursions.last_time_s;
+    totals.extreme_slip_pu = excursions.extreme_slip_pu;
+    totals.lowest_generating_power_w = excursions.lowest_generating_power_w;
+    totals.generating_outside = excursions.generating_outside ? 1 : 0;
+    totals.top_generator_speed_rad_s = excursions.top_speed_rad_s;
+    totals.overspeed_limit_rad_s = range_.overspeed_limit_rad_s;
+    totals.rules = excursions.rules;
+    return capture_.lost() == lost ? count : static_cast<long>(CALL_LINES_LOST);
+}
