@@ -52,13 +52,15 @@ def test_a_bad_study_is_refused_with_status_2_before_any_case_runs(tmp_path, cap
     assert not (tmp_path / "out").exists()
 
 
-def test_another_study_in_the_same_directory_is_refused(tmp_path, capsys, logging_genhost):
+def test_another_studys_results_in_the_same_directory_are_refused_and_left_alone(tmp_path, capsys, logging_genhost):
     out = tmp_path / "out"
     out.mkdir()
-    (out / "study.toml").write_text("scenario = \"other.toml\"\n")
+    other = b"case,generator.torque_lag_s,status,message\n1,0.05,ok,\n"
+    (out / "results.csv").write_bytes(other)
     study = write_study(tmp_path, GOOD_GRID)
     assert main(["campaign", str(study), "--out", str(out), "--genhost", str(logging_genhost().path)]) == 2
-    assert "holds the results of another study" in capsys.readouterr().err
+    assert "holds another study's results" in capsys.readouterr().err
+    assert (out / "results.csv").read_bytes() == other
 
 
 def test_the_grid_is_the_full_product_first_key_slowest_in_both_key_spellings(tmp_path):
