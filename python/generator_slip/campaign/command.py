@@ -29,6 +29,7 @@ from .metrics import metric_value
 from .progress import Progress
 from .result_table import (CASE_COLUMN, FINGERPRINT_COLUMN, MESSAGE_COLUMN, STATUS_COLUMN, ResultTable,
                            TableWriteError)
+from .scheduler_address import check_address
 from .study import Case, Study, load_study
 from .tool_paths import GENHOST_VARIABLE, LIBRARY_VARIABLE, default_genhost, default_library
 
@@ -203,7 +204,7 @@ def run_campaign(study: Study, out: Path, genhost: str, library: str, scheduler:
     try:
         existing = table.open()
         with dask_client(scheduler, workers, scheduler_file) as client:
-            where = scheduler or scheduler_file or "of the local cluster"
+            where = f"at {scheduler}" if scheduler else f"of {scheduler_file}" if scheduler_file else "of the local cluster"
             try:
                 wait_for_a_worker(client, limits.worker_timeout_s, log, where)
             except NoWorkersError as error:
@@ -311,6 +312,8 @@ def run(args: argparse.Namespace) -> int:
             raise StudyError("--retries must be 0 or more")
         if args.max_cases < 1:
             raise StudyError("--max-cases must be 1 or more")
+        if args.scheduler:
+            check_address(args.scheduler)
         study = load_study(args.study)
         if study.case_count > args.max_cases:
             raise StudyError(f"the study has {study.case_count} cases, more than {args.max_cases}; "

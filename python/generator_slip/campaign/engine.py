@@ -44,20 +44,6 @@ def core_count() -> int:
         return os.cpu_count() or 1
 
 
-def _check_address(scheduler: str) -> None:
-    """Protocols the campaign can use as given; others are refused before
-    Dask is asked (it would end in a traceback, or wait)."""
-    protocol = scheduler.split("://", 1)[0] if "://" in scheduler else "tcp"
-    if protocol == "tls":
-        raise StudyError(f"--scheduler {scheduler}: a TLS scheduler needs Dask's TLS settings (certificates and "
-                         "key in distributed.comm.tls, e.g. from a Dask configuration file); this campaign has "
-                         "none; give the scheduler's tcp:// address inside a private network, or a --scheduler-file "
-                         "written by a scheduler with its security settings")
-    if protocol not in ("tcp", "inproc", "ws"):
-        raise StudyError(f"--scheduler {scheduler}: protocol {protocol}:// is not supported here; "
-                         "give a tcp://host:port address")
-
-
 def _connect(scheduler: str | None, scheduler_file: str | None) -> Client:
     what = f"--scheduler {scheduler}" if scheduler else f"--scheduler-file {scheduler_file}"
     try:
@@ -78,7 +64,7 @@ def wait_for_a_worker(client: Client, timeout_s: float, log: TextIO, where: str)
         if now >= deadline:
             raise NoWorkersError(f"the scheduler {where} had no worker for {timeout_s:g} s (--worker-timeout); "
                                  "start workers for it (dask-worker ADDRESS), or check that they can reach it")
-        if not said and now >= deadline - timeout_s + WORKER_NOTICE_S:
+        if not said and now >= deadline - timeout_s + min(WORKER_NOTICE_S, timeout_s / 2):
             print(f"campaign: the scheduler {where} has no worker yet; waiting up to {timeout_s:g} s "
                   "(--worker-timeout)", file=log, flush=True)
             said = True
@@ -94,8 +80,6 @@ def dask_client(scheduler: str | None, workers: int | None, scheduler_file: str 
     choosing, with no dashboard: nothing outside this machine can reach it,
     and campaigns started side by side do not clash."""
     if scheduler or scheduler_file:
-        if scheduler:
-            _check_address(scheduler)
         with _connect(scheduler, scheduler_file) as client:
             yield client
         return
