@@ -9,6 +9,7 @@
 #include "output_target.h"
 #include "parameter_check.h"
 #include "plot.h"
+#include "range_judge.h"
 #include "ratings.h"
 #include "run_report.h"
 #include "run_summary.h"
@@ -18,6 +19,7 @@
 #include "stdout_capture.h"
 #include "version.h"
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -81,6 +83,7 @@ void judge_parameters(const GeneratorParameters &parameters)
 
 struct RunResult {
     RunSummary summary;
+    RangeJudge range;
     PlotSamples plot_samples;
     RunRecord record;
     long softstart_lines = 0;
@@ -99,7 +102,7 @@ void run_captured(const SimulateOptions &options, const Scenario &scenario, Gene
     }
     StdoutCapture capture({report.outputs.softstart_log, "the soft-start log"});
     std::unique_ptr<CsvSamples> csv_samples;
-    std::vector<SampleSink *> sinks = {&run.summary};
+    std::vector<SampleSink *> sinks = {&run.summary, &run.range};
     if (csv) {
         capture.refuse_side_file(csv->descriptor(), options.output == "-" ? "standard output" : options.output);
         csv_samples = std::make_unique<CsvSamples>(*csv, scenario.time.output_every, ratio);
@@ -174,6 +177,9 @@ void refuse_unusable_outputs(const SimulateOptions &options, const RunOutputs &o
 int run_simulate(const SimulateOptions &options)
 {
     refuse_non_module(options.library);
+    if (!(options.overspeed_factor > 1.0) || !std::isfinite(options.overspeed_factor)) {
+        throw InputError("--overspeed-factor: must be a finite multiple of synchronous speed above 1");
+    }
     Scenario scenario = load_scenario(options.scenario);
     apply_overrides(scenario, options);
     judge_parameters(scenario.generator);
@@ -205,12 +211,16 @@ int run_simulate(const SimulateOptions &options)
     GeneratorModel model(library.entry(), scenario.generator);
     const double ratio = scenario.generator.at(GENERATOR_IN_GEARBOX_RATIO);
     RunResult run{RunSummary(scenario.time.step_s, scenario.time.step_count(), ratio),
-                  PlotSamples(scenario.time.step_count(), ratio), {}, 0};
+                  RangeJudge(scenario.generator, options.overspeed_factor), PlotSamples(scenario.time.step_count(), ratio),
+                  {}, 0};
     run_captured(options, scenario, model, run, report);
 
-    report.figures = run_figures(scenario, model, run.summary, run.record, run.softstart_lines);
+    report.figures = run_figures(scenario, model, run.summary, run.range, run.record, run.softstart_lines);
     for (const std::string &failure : run_failures(report.figures)) {
         report.messages.push_back(failure);
+    }
+    if (options.strict_range && report.figures.range.outside) {
+        report.messages.emplace_back("the run left the model's operating range (--strict-range)");
     }
     if (plot_file) {
         draw_plot(*plot_file, scenario, run, report, options.plot);

@@ -20,6 +20,8 @@ struct SimulateOptions {
     std::string summary_json;  // empty: none; "-": standard output
     std::optional<double> step_s, end_s;  // override the scenario's time grid
     std::optional<long long> output_every;
+    double overspeed_factor = 1.2;  // of synchronous speed, for the operating range
+    bool strict_range = false;      // a run outside the range fails (status 1)
 };
 
 struct CurveOptions {

@@ -48,6 +48,10 @@ int run(int argc, char **argv)
             },
             "N >= 1"));
 
+    simulate_cmd->add_option("--overspeed-factor", simulate.overspeed_factor,
+                             "overspeed limit of the operating range, a multiple of synchronous speed (default 1.2)");
+    simulate_cmd->add_flag("--strict-range", simulate.strict_range, "a run that leaves the operating range fails (status 1)");
+
     CurveOptions curve;
     CLI::App *curve_cmd = app.add_subcommand("curve", "steady-state torque and power against generator speed");
     curve_cmd->add_option("LIB", curve.library, "path of the GENERATOR library")->required();

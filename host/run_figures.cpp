@@ -47,10 +47,42 @@ std::optional<double> settle_time(const RunSummary &summary, double final_rpm, d
     return 0.0;
 }
 
+RangeFigures range_figures(const RangeJudge &judge, double step_s)
+{
+    const OperatingRange &range = judge.range();
+    RangeFigures f{};
+    f.overspeed_factor = judge.overspeed_factor();
+    f.overspeed_limit_rpm = range.overspeed_limit_rad_s / RPM_TO_RAD_S;
+    f.pullout_slip_pu = range.pullout_slip_pu;
+    const RangeExcursions &e = judge.excursions();
+    if (!e.any()) {
+        return f;
+    }
+    OutsideRange out{};
+    out.steps = e.steps;
+    out.first_time_s = e.first_time_s;
+    out.last_time_s = e.last_time_s;
+    out.duration_s = static_cast<double>(e.steps) * step_s;
+    out.extreme_slip_pu = e.extreme_slip_pu;
+    if (e.generating_outside) {
+        out.lowest_generating_power_kw = e.lowest_generating_power_w / 1000.0;
+    }
+    out.top_generator_speed_rpm = e.top_speed_rad_s / RPM_TO_RAD_S;
+    for (const std::uint32_t rule : {RANGE_RULE_PULLOUT_SLIP, RANGE_RULE_POWER_SIGN, RANGE_RULE_OVERSPEED}) {
+        if ((e.rules & rule) != 0) {
+            out.rules.push_back(rule);
+        }
+    }
+    out.intervals = judge.intervals();
+    out.interval_count = judge.interval_count();
+    f.outside = out;
+    return f;
+}
+
 } // namespace
 
-RunFigures run_figures(const Scenario &s, const GeneratorModel &model, const RunSummary &summary, const RunRecord &record,
-                       long softstart_lines)
+RunFigures run_figures(const Scenario &s, const GeneratorModel &model, const RunSummary &summary, const RangeJudge &range,
+                       const RunRecord &record, long softstart_lines)
 {
     const GeneratorRatings r = derive_ratings(s.generator);
     const Sample &end = summary.last();
@@ -93,6 +125,7 @@ RunFigures run_figures(const Scenario &s, const GeneratorModel &model, const Run
         f.at_rest_time_s = summary.rest_time_s;
     }
     f.balance = energy_balance(end, record);
+    f.range = range_figures(range, s.time.step_s);
     if (!record.finite) {
         f.non_finite_time_s = record.non_finite_time_s;
     }

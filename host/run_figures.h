@@ -2,6 +2,7 @@
 // Every figure a simulation run reports, computed once; the text summary and
 // the JSON summary both print these and nothing else.
 #include "drivetrain.h"
+#include "range_judge.h"
 #include "run_summary.h"
 
 #include <optional>
@@ -30,6 +31,26 @@ constexpr double ENERGY_BALANCE_TOLERANCE = 1e-6;
 // slip's speed span, |rated - synchronous|, of its final value.
 constexpr double SETTLE_BAND_OF_RATED_SLIP = 0.01;
 
+// Where and how far a run went outside the model's operating range.
+struct OutsideRange {
+    long steps;
+    double first_time_s, last_time_s;
+    double duration_s;                                 // simulated time outside: steps x step
+    double extreme_slip_pu;                            // signed, largest magnitude while connected outside
+    std::optional<double> lowest_generating_power_kw;  // while generating outside, if it did
+    double top_generator_speed_rpm;
+    std::vector<std::uint32_t> rules;                  // each broken rule, in the order of their masks
+    std::vector<RangeInterval> intervals;              // the first few
+    long interval_count;
+};
+
+struct RangeFigures {
+    double overspeed_factor;
+    double overspeed_limit_rpm;
+    double pullout_slip_pu;
+    std::optional<OutsideRange> outside;  // none: the run stayed in range
+};
+
 struct RunFigures {
     std::string method;
     double step_s, start_s, end_s;
@@ -50,11 +71,12 @@ struct RunFigures {
     std::optional<double> brake_on_since_s;  // the latest brake application
     std::optional<double> at_rest_time_s;
     EnergyBalance balance;
+    RangeFigures range;
     std::optional<double> non_finite_time_s;  // the run stopped there
 };
 
 RunFigures run_figures(const Scenario &scenario, const GeneratorModel &model, const RunSummary &summary,
-                       const RunRecord &record, long softstart_lines);
+                       const RangeJudge &range, const RunRecord &record, long softstart_lines);
 
 // Why the run's figures cannot be trusted, if they cannot: a state that is
 // not finite, an energy balance that does not close.

@@ -73,6 +73,37 @@ void balance_figures(JsonWriter &json, const EnergyBalance &b)
     json.end_object();
 }
 
+// The contract other tools read: null when the run stayed in range.
+void range_figures(JsonWriter &json, const RangeFigures &r)
+{
+    json.key("operating_range").begin_object();
+    json.key("overspeed_factor").value(r.overspeed_factor);
+    json.key("overspeed_limit_rpm").value(r.overspeed_limit_rpm);
+    json.key("pullout_slip_pu").value(r.pullout_slip_pu);
+    json.end_object();
+    json.key("outside_range");
+    if (!r.outside) {
+        json.null();
+        return;
+    }
+    const OutsideRange &o = *r.outside;
+    json.begin_object();
+    json.key("steps").value(o.steps);
+    json.key("first_time_s").value(o.first_time_s);
+    json.key("last_time_s").value(o.last_time_s);
+    json.key("duration_s").value(o.duration_s);
+    json.key("extreme_slip_pu").value(o.extreme_slip_pu);
+    json.key("lowest_generating_power_kw").value(o.lowest_generating_power_kw);
+    json.key("top_generator_speed_rpm").value(o.top_generator_speed_rpm);
+    json.key("overspeed_limit_rpm").value(r.overspeed_limit_rpm);
+    json.key("rules").begin_array();
+    for (const std::uint32_t rule : o.rules) {
+        json.value(range_rule_key(rule));
+    }
+    json.end_array();
+    json.end_object();
+}
+
 } // namespace
 
 std::string summary_json(const RunReport &report)
@@ -114,6 +145,7 @@ std::string summary_json(const RunReport &report)
     json.key("at_rest_time_s").value(f.at_rest_time_s);
     json.key("non_finite_time_s").value(f.non_finite_time_s);
     balance_figures(json, f.balance);
+    range_figures(json, f.range);
     json.key("outputs").begin_object();
     optional_path(json, "csv", report.outputs.csv);
     optional_path(json, "plot", report.outputs.plot);

@@ -73,6 +73,43 @@ void print_brake(std::FILE *out, const RunFigures &f)
     }
 }
 
+void print_range(std::FILE *out, const RangeFigures &r)
+{
+    if (!r.outside) {
+        (void)std::fprintf(out, "operating range:     stayed in it (slip within %g x rated slip, generator below %.6g rpm)\n",
+                           r.pullout_slip_pu, r.overspeed_limit_rpm);
+        return;
+    }
+    const OutsideRange &o = *r.outside;
+    (void)std::fprintf(out, "outside range:       %ld steps (%.6g s) in %ld interval%s\n", o.steps, o.duration_s,
+                       o.interval_count, o.interval_count == 1 ? "" : "s");
+    for (const RangeInterval &i : o.intervals) {
+        std::string keys;
+        for (const std::uint32_t rule : o.rules) {
+            if ((i.rules & rule) != 0) {
+                keys += std::string(keys.empty() ? "" : ", ") + range_rule_key(rule);
+            }
+        }
+        (void)std::fprintf(out, "  from %.6f s to %.6f s: %s\n", i.first_time_s, i.last_time_s, keys.c_str());
+    }
+    if (o.interval_count > static_cast<long>(o.intervals.size())) {
+        (void)std::fprintf(out, "  and %ld more interval%s\n", o.interval_count - static_cast<long>(o.intervals.size()),
+                           o.interval_count - static_cast<long>(o.intervals.size()) == 1 ? "" : "s");
+    }
+    std::string broken;
+    for (const std::uint32_t rule : o.rules) {
+        broken += std::string(broken.empty() ? "" : "; ") + range_rule_text(rule) + " (" + range_rule_key(rule) + ")";
+    }
+    (void)std::fprintf(out, "  broken:            %s\n", broken.c_str());
+    (void)std::fprintf(out, "  extreme slip:      %.6g x rated slip (pull-out slip %g x rated slip)\n", o.extreme_slip_pu,
+                       r.pullout_slip_pu);
+    if (o.lowest_generating_power_kw) {
+        (void)std::fprintf(out, "  lowest power:      %.6g kW electrical while generating\n", *o.lowest_generating_power_kw);
+    }
+    (void)std::fprintf(out, "  top speed:         generator %.6g rpm (overspeed limit %.6g rpm, %g x synchronous)\n",
+                       o.top_generator_speed_rpm, r.overspeed_limit_rpm, r.overspeed_factor);
+}
+
 void print_outputs(std::FILE *out, const RunOutputs &o)
 {
     const auto line = [out](const char *label, const std::string &path) {
@@ -111,6 +148,7 @@ void print_summary(std::FILE *out, const RunReport &report)
                        f.final_generator_and_brake_torque_nm);
     (void)std::fprintf(out, "lowest rotor speed:  %.9g rad/s at %.6f s\n", f.lowest_rotor_speed_rad_s, f.lowest_rotor_speed_time_s);
     print_brake(out, f);
+    print_range(out, f.range);
     const EnergyBalance &b = f.balance;
     (void)std::fprintf(out, "energy balance:      aerodynamic %.9g J + generator and brake %.9g J - shaft damping %.9g J "
                        "- stored %.9g J = %.3g J (%s of the largest; %s to %g)\n",

@@ -127,7 +127,9 @@ TEST(Check, AScenarioIsJudgedWithItsStep)
 {
     const RunResult clean = run_genhost({"check", example("startup.toml")});
     EXPECT_EQ(clean.status, 0) << clean.out << clean.err;
-    EXPECT_NE(clean.out.find("startup.toml: 0 errors, 0 warnings"), std::string::npos) << clean.out;
+    EXPECT_NE(clean.out.find("startup.toml: 0 errors, 1 warning\n"), std::string::npos) << clean.out;
+    EXPECT_NE(clean.out.find("startup.toml: aero: warning: the rotor can run away inside the soft-start window"), std::string::npos)
+        << clean.out;
 
     ScratchDir dir;
     std::string text = read_file(example("startup.toml"));
@@ -145,6 +147,42 @@ TEST(Check, AScenarioIsJudgedWithItsStep)
     const RunResult bad = run_genhost({"check", dir / "bad.toml"});
     EXPECT_EQ(bad.status, 2);
     EXPECT_NE(bad.err.find("drivetrain.rotor_inertia_kgm2: must be a positive finite number"), std::string::npos) << bad.err;
+}
+
+// The soft-start window holds the torque at its limit while the rotor runs
+// up: an aerodynamic torque above that limit at synchronous speed lets the
+// rotor run away until the window closes. The limit here is 0.25 x rated,
+// 2.836e5 N m on the low-speed shaft.
+TEST(Check, WarnsWhereTheSoftStartWindowLetsTheRotorRunAway)
+{
+    struct Case {
+        const char *name;
+        std::string scenario;
+        const char *expected;  // the warning's figures, or nullptr for none
+    } const cases[] = {
+        {"below the limit", startup_with_aero("[aero]\nmodel = \"constant\"\ntorque_nm = 2.5e5\n\n"), nullptr},
+        {"above it", startup_with_aero("[aero]\nmodel = \"constant\"\ntorque_nm = 4.0e5\n\n"),
+         "synchronous speed, 4e+05 N m (at 0 s), is above the soft-start torque limit, 2.836e+05 N m (0.25 x rated torque)"},
+        {"a table that rises above it later",
+         startup_with_aero("[aero]\nmodel = \"table\"\ntorque_nm_by_time = [[0, 1.0e5], [12, 5.0e5], [20, 1.0e5]]\n\n"),
+         "5e+05 N m (at 12 s)"},
+        {"a table whose peak comes after the run",
+         startup_with_aero("[aero]\nmodel = \"table\"\ntorque_nm_by_time = [[0, 1.0e5], [60, 5.0e5]]\n\n"),
+         "3e+05 N m (at 30 s)"},
+        {"no soft-start window", startup_with("softstart_time_s = 2.0", "softstart_time_s = 0.0"), nullptr},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScratchDir dir;
+        write_file(dir / "s.toml", c.scenario);
+        const RunResult r = run_genhost({"check", dir / "s.toml"});
+        EXPECT_EQ(r.status, 0) << r.out << r.err;
+        const bool warned = r.out.find("s.toml: aero: warning: the rotor can run away") != std::string::npos;
+        EXPECT_EQ(warned, c.expected != nullptr) << r.out;
+        if (c.expected) {
+            EXPECT_NE(r.out.find(c.expected), std::string::npos) << r.out;
+        }
+    }
 }
 
 } // namespace
