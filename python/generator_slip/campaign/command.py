@@ -203,7 +203,7 @@ def run_campaign(study: Study, out: Path, genhost: str, library: str, scheduler:
     store = None
     try:
         existing = table.open()
-        with dask_client(scheduler, workers, scheduler_file) as client:
+        with dask_client(scheduler, workers, scheduler_file, limits.worker_timeout_s) as client:
             where = f"at {scheduler}" if scheduler else f"of {scheduler_file}" if scheduler_file else "of the local cluster"
             try:
                 wait_for_a_worker(client, limits.worker_timeout_s, log, where)

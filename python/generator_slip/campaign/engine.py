@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import contextlib
 import itertools
+import json
 import logging
 import math
 import os
@@ -18,6 +19,7 @@ from distributed import Client, LocalCluster, wait
 
 from . import case_runner
 from .errors import StudyError
+from .scheduler_address import check_address
 from .study import Case
 
 CONNECT_TIMEOUT_S = 20
@@ -44,13 +46,33 @@ def core_count() -> int:
         return os.cpu_count() or 1
 
 
-def _connect(scheduler: str | None, scheduler_file: str | None) -> Client:
-    what = f"--scheduler {scheduler}" if scheduler else f"--scheduler-file {scheduler_file}"
+def scheduler_from_file(path: str, wait_s: float) -> str:
+    """The address a scheduler wrote into its file (dask-scheduler
+    --scheduler-file), waiting up to ``wait_s`` for the file: in a batch
+    job the scheduler may start after the campaign."""
+    deadline = time.monotonic() + wait_s
+    while True:
+        try:
+            with open(path, encoding="utf-8") as file:
+                address = json.load(file)["address"]
+            if isinstance(address, str) and address:
+                return address
+        except FileNotFoundError:
+            pass
+        except (ValueError, KeyError, TypeError):  # being written, or not a scheduler's file
+            pass
+        except OSError as error:
+            raise StudyError(f"--scheduler-file {path}: cannot be read ({error.strerror})") from None
+        if time.monotonic() >= deadline:
+            raise StudyError(f"--scheduler-file {path}: no scheduler wrote an address there within {wait_s:g} s "
+                             "(--worker-timeout)")
+        time.sleep(0.1)
+
+
+def _connect(scheduler: str, what: str) -> Client:
     try:
-        if scheduler_file:
-            return Client(scheduler_file=scheduler_file, timeout=f"{CONNECT_TIMEOUT_S}s")
         return Client(scheduler, timeout=f"{CONNECT_TIMEOUT_S}s")
-    except (OSError, ValueError, TypeError, ImportError, KeyError) as error:  # unreachable, not an address, a bad file
+    except (OSError, ValueError, TypeError, ImportError, KeyError) as error:  # unreachable, not an address
         raise StudyError(f"{what}: cannot connect ({type(error).__name__}: {error})") from None
 
 
@@ -72,7 +94,8 @@ def wait_for_a_worker(client: Client, timeout_s: float, log: TextIO, where: str)
 
 
 @contextlib.contextmanager
-def dask_client(scheduler: str | None, workers: int | None, scheduler_file: str | None = None) -> Iterator[Client]:
+def dask_client(scheduler: str | None, workers: int | None, scheduler_file: str | None = None,
+                wait_s: float = CONNECT_TIMEOUT_S) -> Iterator[Client]:
     """A client of ``scheduler`` (an address such as tcp://host:8786) or of
     the scheduler ``scheduler_file`` names, or of a local cluster of
     ``workers`` processes of one thread each (one per core by default). The
@@ -80,7 +103,12 @@ def dask_client(scheduler: str | None, workers: int | None, scheduler_file: str 
     choosing, with no dashboard: nothing outside this machine can reach it,
     and campaigns started side by side do not clash."""
     if scheduler or scheduler_file:
-        with _connect(scheduler, scheduler_file) as client:
+        what = f"--scheduler {scheduler}"
+        if scheduler_file:
+            scheduler = scheduler_from_file(scheduler_file, wait_s)
+            what = f"--scheduler-file {scheduler_file} (scheduler {scheduler})"
+            check_address(scheduler, what)
+        with _connect(scheduler, what) as client:
             yield client
         return
     with LocalCluster(n_workers=workers or core_count(), threads_per_worker=1, processes=True,

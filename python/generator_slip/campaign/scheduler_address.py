@@ -14,14 +14,15 @@ def _tls_configured() -> bool:
                 or dask.config.get("distributed.comm.tls.ca-file", None))
 
 
-def check_address(scheduler: str) -> None:
+def check_address(scheduler: str, what: str = "") -> None:
+    what = what or f"--scheduler {scheduler}"
     protocol = scheduler.split("://", 1)[0] if "://" in scheduler else "tcp"
     if protocol == "tls":
         if not _tls_configured():
-            raise StudyError(f"--scheduler {scheduler}: a TLS scheduler needs Dask's TLS settings (the CA file and "
+            raise StudyError(f"{what}: a TLS scheduler needs Dask's TLS settings (the CA file and "
                              "this client's certificate and key in distributed.comm.tls, in a Dask configuration "
                              "file or DASK_DISTRIBUTED__COMM__TLS__* variables), and none are set")
         return
     if protocol not in ("tcp", "ws"):
-        raise StudyError(f"--scheduler {scheduler}: protocol {protocol}:// is not supported here; "
+        raise StudyError(f"{what}: protocol {protocol}:// is not supported here; "
                          "give a tcp://host:port address (or tls:// with Dask's TLS settings)")
