@@ -51,8 +51,13 @@ def _plain_ticks(axis) -> None:
 
 
 def _outside_legend(figure) -> None:
+    """The legend entry of the marked cases, in a strip kept free below
+    the panels, off the data."""
+    strip = 0.35 / figure.get_size_inches()[1]  # about a line of text, in parts of the height
+    figure.get_layout_engine().set(rect=(0.0, strip, 1.0, 1.0 - strip))
     figure.legend(handles=[Patch(facecolor=_OUTSIDE_FILL, hatch=_OUTSIDE_HATCH, edgecolor="0.45",
-                                 label=_OUTSIDE_LABEL)], loc="outside lower center", fontsize=8, frameon=False)
+                                 label=_OUTSIDE_LABEL)], loc="lower center", bbox_to_anchor=(0.5, 0.0),
+                  fontsize=8, frameon=False)
 
 
 def _number(text: str) -> float:
