@@ -2,7 +2,8 @@
 one-per-core worker processes, each as a ratio to one worker.
 
 The study is the soft-start example's scenario (examples/startup.toml, 30 s
-at 1 ms, RK4) over 96 cases. The time counted runs from the first case
+at 1 ms, RK4) over 384 cases, sent in batches as a campaign sends them;
+each case is checked and run on its worker, as in a campaign. The time counted runs from the first case
 submitted to the last result in, with the cluster already up and every
 worker started: what a long campaign sees. Each worker count runs twice and
 the faster run counts, since the machine may be shared. Not a test.
@@ -27,23 +28,28 @@ scenario = "{SOURCE_TREE / 'examples' / 'startup.toml'}"
 "generator.softstart_torque_pu" = [0.15, 0.25, 0.35, 0.5]
 "generator.softstart_time_s" = [1.0, 2.0, 4.0]
 "aero.wind_m_s" = [5.0, 6.0, 7.0, 8.0, 9.0, 10.0, 11.0, 12.0]
+"generator.torque_lag_s" = [0.02, 0.04, 0.06, 0.08]
 """
 RUNS = 2
 
 
-def cases_per_second(cases, workers: int, genhost: str, library: str) -> float:
-    best = 0.0
+def cases_per_second(cases, workers: int, genhost: str, library: str) -> tuple[float, float]:
+    """Cases per second, and the CPU time of this process (the client and
+    the local cluster's scheduler) per case, of the faster run."""
+    best, cpu_per_case = 0.0, 0.0
     with dask_client(None, workers) as client:
         client.wait_for_workers(workers)
         for _ in range(RUNS):
             finished = []
-            start = time.perf_counter()
-            run_cases(client, cases, genhost, library, lambda case, result: finished.append(result["exit_status"]))
-            elapsed = time.perf_counter() - start
+            start, cpu_start = time.perf_counter(), time.process_time()
+            run_cases(client, cases, len(cases), genhost, library,
+                      lambda case, result: finished.append(result["exit_status"]))
+            elapsed, cpu = time.perf_counter() - start, time.process_time() - cpu_start
             if finished.count(0) != len(cases):
                 sys.exit(f"campaign benchmark: {len(cases) - finished.count(0)} cases did not end ok")
-            best = max(best, len(cases) / elapsed)
-    return best
+            if len(cases) / elapsed > best:
+                best, cpu_per_case = len(cases) / elapsed, cpu / len(cases)
+    return best, cpu_per_case
 
 
 def main() -> int:
@@ -63,12 +69,15 @@ def main() -> int:
         print(f"load average before: {load[0]:.1f} (other users' work lowers the figures)")
     except OSError:
         pass
-    print(f"{'workers':>8} {'cases/s':>9} {'ratio to 1':>11}")
+    print(f"{'workers':>8} {'cases/s':>9} {'ratio to 1':>11} {'per worker':>11} {'client ms/case':>15}")
     one = None
     for workers in counts:
-        rate = cases_per_second(cases, workers, genhost, library)
+        rate, cpu = cases_per_second(cases, workers, genhost, library)
         one = one or rate
-        print(f"{workers:>8} {rate:>9.1f} {rate / one:>11.2f}", flush=True)
+        print(f"{workers:>8} {rate:>9.1f} {rate / one:>11.2f} {rate / one / workers:>11.2f} {cpu * 1e3:>15.2f}",
+              flush=True)
+    print("per worker: the ratio to 1 over the number of workers (1.00 is perfect scaling; the goal is 0.8 or more);\n"
+          "client ms/case: CPU time of the client and the local scheduler per case")
     return 0
 
 

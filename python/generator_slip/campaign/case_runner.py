@@ -1,18 +1,22 @@
-"""Runs one case: ``genhost simulate`` on the scenario text, in a process of
-its own (so each case has its own copy of the library), and hands back its
-exit status and machine-readable summary.
+"""Runs cases on a worker: each case's scenario judged by ``genhost check``,
+then, unless refused, ``genhost simulate`` in a process of its own (so each
+case has its own copy of the library), and hands back what each came to.
 
-This is the function that travels to the Dask workers. It is sent by value
-and uses the standard library only, so a worker needs Dask, genhost and the
-library at the paths given, not this package nor the study's files.
+These are the functions that travel to the Dask workers. They are sent by
+value and use the standard library only, so a worker needs Dask, genhost
+and the library at the paths given, not this package nor the study's files.
+Checking on the worker, not on the machine that runs the campaign, keeps
+that machine's work per case small, whatever the number of workers.
 """
 from __future__ import annotations
 
 import json
+import mmap
 import os
 import re
 import subprocess
 import tempfile
+import time
 
 # The case's file, named relative to the run's own directory, and how
 # genhost's messages name a place in it: "case.toml:36: ". The place is
@@ -21,29 +25,89 @@ import tempfile
 CASE_FILE = "case.toml"
 CASE_PLACE = re.compile(re.escape(CASE_FILE) + r"(:\d+)?: ")
 
+# How the library file states its version: the marker genhost reads too,
+# followed by the version's text up to a NUL.
+_LIBRARY_VERSION = re.compile(rb"GENERATOR_VERSION=([A-Za-z0-9.+_~-]{1,64})\x00")
 
-def run_case(scenario_text: str, genhost: str, library: str) -> dict:
-    """``{"exit_status": int, "summary": dict or None, "stderr": str}`` of
-    one run of ``genhost simulate``. The run's files live in a private
-    directory that is gone when this returns."""
-    with tempfile.TemporaryDirectory(prefix="generator-case-") as directory:
-        summary_path = os.path.join(directory, "summary.json")
-        with open(os.path.join(directory, CASE_FILE), "w", encoding="utf-8") as file:
-            file.write(scenario_text)
-        # No -o: genhost then writes no CSV (nor soft-start log), and the
-        # summary is all a case keeps.
+
+def _messages(data: bytes) -> list[str]:
+    return [CASE_PLACE.sub("", line).strip() for line in data.decode("utf-8", "replace").splitlines()]
+
+
+def _check(genhost: str, directory: str) -> dict:
+    """``{"refused": bool, "message": str}``: the errors if refused, else
+    the warnings ("" if neither)."""
+    completed = subprocess.run([genhost, "check", CASE_FILE], cwd=directory, stdin=subprocess.DEVNULL,
+                               capture_output=True, check=False)
+    lines = _messages(completed.stdout + completed.stderr)
+    findings = [line for line in lines if "error: " in line or "warning: " in line]
+    if completed.returncode == 0:
+        return {"refused": False, "message": "; ".join(line for line in findings if "warning: " in line)}
+    return {"refused": True,
+            "message": "; ".join(findings or lines) or f"genhost check ended with status {completed.returncode}"}
+
+
+def _simulate(genhost: str, library: str, directory: str, timeout_s: float | None) -> dict:
+    summary_path = os.path.join(directory, "summary.json")
+    started = time.monotonic()
+    # No -o: genhost then writes no CSV (nor soft-start log), and the
+    # summary is all a case keeps.
+    try:
         completed = subprocess.run(
             [genhost, "simulate", library, CASE_FILE, "--summary-json", summary_path],
             cwd=directory, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-            check=False)
-        summary = None
-        try:
-            with open(summary_path, encoding="utf-8") as file:
-                summary = json.load(file)
-        except (OSError, ValueError):
-            pass  # refused before it started, or died: the exit status and stderr say why
+            check=False, timeout=timeout_s)
+    except subprocess.TimeoutExpired:  # the run is killed and waited for
+        return {"exit_status": None, "summary": None, "stderr": "",
+                "timed_out_s": round(time.monotonic() - started, 3)}
+    summary = None
+    try:
+        with open(summary_path, encoding="utf-8") as file:
+            summary = json.load(file)
+    except (OSError, ValueError):
+        pass  # refused before it started, or died: the exit status and stderr say why
     return {
         "exit_status": completed.returncode,
         "summary": summary,
         "stderr": CASE_PLACE.sub("", completed.stderr.decode("utf-8", "replace")).strip(),
     }
+
+
+def run_case(scenario_text: str, genhost: str, library: str, timeout_s: float | None = None) -> dict:
+    """``{"check": {"refused", "message"}, "exit_status": int or None,
+    "summary": dict or None, "stderr": str, "timed_out_s": float (only if
+    the run outlasted ``timeout_s`` and was stopped)}`` of one case. A case
+    the check refuses is not simulated (no exit status). Its files live in a
+    private directory that is gone when this returns."""
+    with tempfile.TemporaryDirectory(prefix="generator-case-") as directory:
+        with open(os.path.join(directory, CASE_FILE), "w", encoding="utf-8") as file:
+            file.write(scenario_text)
+        verdict = _check(genhost, directory)
+        if verdict["refused"]:
+            return {"check": verdict, "exit_status": None, "summary": None, "stderr": ""}
+        return {"check": verdict, **_simulate(genhost, library, directory, timeout_s)}
+
+
+def run_batch(scenario_texts: list[str], genhost: str, library: str, timeout_s: float | None) -> list[dict]:
+    """``run_case`` of each scenario in turn: one task for several cases,
+    so that the scheduler's and the client's work per task is shared."""
+    return [run_case(text, genhost, library, timeout_s) for text in scenario_texts]
+
+
+def tool_versions(genhost: str, library: str) -> dict:
+    """``{"genhost": ..., "library": ...}``: the versions of what runs the
+    cases, as the worker sees them (None where not found)."""
+    try:
+        completed = subprocess.run([genhost, "--version"], stdin=subprocess.DEVNULL, capture_output=True,
+                                   check=False, timeout=30)
+        genhost_version = completed.stdout.decode("utf-8", "replace").strip() or None
+    except (OSError, subprocess.TimeoutExpired):
+        genhost_version = None
+    library_version = None
+    try:
+        with open(library, "rb") as file, mmap.mmap(file.fileno(), 0, access=mmap.ACCESS_READ) as data:
+            found = _LIBRARY_VERSION.search(data)
+            library_version = found.group(1).decode("ascii") if found else None
+    except (OSError, ValueError):
+        pass
+    return {"genhost": genhost_version, "library": library_version}

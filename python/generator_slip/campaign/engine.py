@@ -1,25 +1,40 @@
 """The Dask side: an embedded local cluster or a connection to an existing
-scheduler, and the cases run on it, each result handed on as it arrives."""
+scheduler, and the cases run on it in batches, each case's result handed on
+as its batch comes back."""
 from __future__ import annotations
 
 import contextlib
+import itertools
+import json
 import logging
+import math
 import os
+import time
 import uuid
-from typing import Callable, Iterator
+from dataclasses import dataclass, field
+from typing import Callable, Iterable, Iterator, TextIO
 
 import cloudpickle
-from distributed import Client, LocalCluster, as_completed
+from distributed import Client, LocalCluster, wait
 
 from . import case_runner
 from .errors import StudyError
+from .scheduler_address import check_address
 from .study import Case
 
 CONNECT_TIMEOUT_S = 20
+WORKER_NOTICE_S = 5          # how long a scheduler without workers waits before the campaign says so
+BATCHES_PER_WORKER = 4       # of what is left to send, so batches shrink towards the end and workers end together
+LARGEST_BATCH = 32           # cases per task at most: what a lost worker or a kill costs again
+IN_FLIGHT_PER_WORKER = 2     # batches sent ahead of each worker, so none waits for the next
 
-# The worker function goes by value, so that workers need not have this
+# The worker functions go by value, so that workers need not have this
 # package installed (see case_runner).
 cloudpickle.register_pickle_by_value(case_runner)
+
+
+class NoWorkersError(Exception):
+    """The scheduler had no worker for longer than the campaign waits."""
 
 
 def core_count() -> int:
@@ -31,19 +46,69 @@ def core_count() -> int:
         return os.cpu_count() or 1
 
 
-@contextlib.contextmanager
-def dask_client(scheduler: str | None, workers: int | None) -> Iterator[Client]:
-    """A client of ``scheduler`` (an address such as tcp://host:8786), or
-    of a local cluster of ``workers`` processes of one thread each (one per
-    core by default). The local cluster listens on 127.0.0.1 only, on a
-    port of the system's choosing, with no dashboard: nothing outside this
-    machine can reach it, and campaigns started side by side do not clash."""
-    if scheduler:
+def scheduler_from_file(path: str, wait_s: float) -> str:
+    """The address a scheduler wrote into its file (dask-scheduler
+    --scheduler-file), waiting up to ``wait_s`` for the file: in a batch
+    job the scheduler may start after the campaign."""
+    deadline = time.monotonic() + wait_s
+    while True:
         try:
-            client = Client(scheduler, timeout=f"{CONNECT_TIMEOUT_S}s")
-        except (OSError, ValueError) as error:  # unreachable, or not an address
-            raise StudyError(f"--scheduler {scheduler}: cannot connect ({error})") from None
-        with client:
+            with open(path, encoding="utf-8") as file:
+                address = json.load(file)["address"]
+            if isinstance(address, str) and address:
+                return address
+        except FileNotFoundError:
+            pass
+        except (ValueError, KeyError, TypeError):  # being written, or not a scheduler's file
+            pass
+        except OSError as error:
+            raise StudyError(f"--scheduler-file {path}: cannot be read ({error.strerror})") from None
+        if time.monotonic() >= deadline:
+            raise StudyError(f"--scheduler-file {path}: no scheduler wrote an address there within {wait_s:g} s "
+                             "(--worker-timeout)")
+        time.sleep(0.1)
+
+
+def _connect(scheduler: str, what: str) -> Client:
+    try:
+        return Client(scheduler, timeout=f"{CONNECT_TIMEOUT_S}s")
+    except (OSError, ValueError, TypeError, ImportError, KeyError) as error:  # unreachable, not an address
+        raise StudyError(f"{what}: cannot connect ({type(error).__name__}: {error})") from None
+
+
+def wait_for_a_worker(client: Client, timeout_s: float, log: TextIO, where: str) -> None:
+    """Returns once the scheduler has a worker; says so after a few seconds
+    without one, and raises NoWorkersError after ``timeout_s``."""
+    deadline = time.monotonic() + timeout_s
+    said = False
+    while not client.scheduler_info().get("workers"):
+        now = time.monotonic()
+        if now >= deadline:
+            raise NoWorkersError(f"the scheduler {where} had no worker for {timeout_s:g} s (--worker-timeout); "
+                                 "start workers for it (dask-worker ADDRESS), or check that they can reach it")
+        if not said and now >= deadline - timeout_s + min(WORKER_NOTICE_S, timeout_s / 2):
+            print(f"campaign: the scheduler {where} has no worker yet; waiting up to {timeout_s:g} s "
+                  "(--worker-timeout)", file=log, flush=True)
+            said = True
+        time.sleep(0.2)
+
+
+@contextlib.contextmanager
+def dask_client(scheduler: str | None, workers: int | None, scheduler_file: str | None = None,
+                wait_s: float = CONNECT_TIMEOUT_S) -> Iterator[Client]:
+    """A client of ``scheduler`` (an address such as tcp://host:8786) or of
+    the scheduler ``scheduler_file`` names, or of a local cluster of
+    ``workers`` processes of one thread each (one per core by default). The
+    local cluster listens on 127.0.0.1 only, on a port of the system's
+    choosing, with no dashboard: nothing outside this machine can reach it,
+    and campaigns started side by side do not clash."""
+    if scheduler or scheduler_file:
+        what = f"--scheduler {scheduler}"
+        if scheduler_file:
+            scheduler = scheduler_from_file(scheduler_file, wait_s)
+            what = f"--scheduler-file {scheduler_file} (scheduler {scheduler})"
+            check_address(scheduler, what)
+        with _connect(scheduler, what) as client:
             yield client
         return
     with LocalCluster(n_workers=workers or core_count(), threads_per_worker=1, processes=True,
@@ -52,23 +117,109 @@ def dask_client(scheduler: str | None, workers: int | None) -> Iterator[Client]:
         yield client
 
 
-def run_cases(client: Client, cases: list[Case], genhost: str, library: str,
-              on_result: Callable[[Case, dict], None]) -> None:
-    """Runs every case once on the cluster and calls ``on_result`` with each
-    as it finishes, in the order they finish. A case whose worker dies is run
-    again elsewhere by Dask; one that cannot be run at all comes back as a
-    result with no exit status and the reason in ``stderr``."""
-    batch = uuid.uuid4().hex[:8]
-    futures = {
-        client.submit(case_runner.run_case, case.scenario_text, genhost, library,
-                      key=f"generator-case-{case.key}-{batch}", pure=False): case
-        for case in cases
-    }
-    for future in as_completed(futures):
-        case = futures.pop(future)
+def batch_size(remaining: int, workers: int) -> int:
+    """Cases per task: a share of what is left, so that the tasks are few
+    while many cases are left and single ones at the end."""
+    return max(1, min(LARGEST_BATCH, math.ceil(remaining / (max(1, workers) * BATCHES_PER_WORKER))))
+
+
+@dataclass
+class RunCounts:
+    """What the run did besides running each case once."""
+    retried: int = 0                                  # cases sent again after their worker died
+    retried_cases: set = field(default_factory=set)
+
+
+def _lost(error: BaseException) -> dict:
+    return {"check": None, "exit_status": None, "summary": None, "stderr": f"{type(error).__name__}: {error}"}
+
+
+def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, library: str,
+              on_result: Callable[[Case, dict], None], *, case_timeout_s: float | None = None, retries: int = 0,
+              worker_timeout_s: float = 60.0, log: TextIO | None = None) -> RunCounts:
+    """Runs every case of ``cases`` (``count`` of them, made as they are
+    sent) once on the cluster, in batches, and calls ``on_result`` with
+    each, in the order the batches finish. A batch whose worker dies is run
+    again by Dask; one Dask gives up on is sent again case by case, and each
+    case of it up to ``retries`` times more; a case that cannot be run comes
+    back as a result with no exit status and the reason in ``stderr``."""
+    run_id = uuid.uuid4().hex[:8]
+    source = iter(cases)
+    pending: dict = {}          # future -> (cases, attempt)
+    counts = RunCounts()
+    sent = 0
+    serial = itertools.count()
+    queue_again: list[tuple[Case, int]] = []  # single cases to send again, with their attempt
+    last_worker_seen = time.monotonic()
+
+    seen = {"workers": 0, "at": -math.inf}
+
+    def workers_now() -> int:
+        # Asked of the scheduler at most once a second: each asking is a
+        # round trip, and the count only sizes batches and spots a cluster
+        # without workers.
+        if time.monotonic() - seen["at"] > 1.0:
+            seen["workers"], seen["at"] = len(client.scheduler_info().get("workers") or {}), time.monotonic()
+        return seen["workers"]
+
+    def submit(batch: list[Case], attempt: int) -> None:
+        future = client.submit(case_runner.run_batch, [case.scenario_text for case in batch], genhost, library,
+                               case_timeout_s, key=f"generator-cases-{batch[0].key}-{run_id}-{next(serial)}",
+                               pure=False)
+        pending[future] = (batch, attempt)
+
+    def top_up() -> None:
+        nonlocal sent
+        workers = max(1, workers_now())
+        while queue_again and len(pending) < workers * IN_FLIGHT_PER_WORKER:
+            case, attempt = queue_again.pop(0)
+            submit([case], attempt)
+        while len(pending) < workers * IN_FLIGHT_PER_WORKER:
+            batch = list(itertools.islice(source, batch_size(count - sent, workers)))
+            if not batch:
+                return
+            sent += len(batch)
+            submit(batch, 0)
+
+    top_up()
+    while pending:
         try:
-            result = future.result()
-        except Exception as error:  # the task's own failure, or Dask giving up on it
-            result = {"exit_status": None, "summary": None, "stderr": f"{type(error).__name__}: {error}"}
-        future.release()
-        on_result(case, result)
+            done, _ = wait(list(pending), timeout=1.0, return_when="FIRST_COMPLETED")
+        except TimeoutError:
+            done = set()
+        except Exception as error:  # distributed's own TimeoutError on older versions
+            if "Timeout" not in type(error).__name__:
+                raise
+            done = set()
+        if not done:
+            if workers_now():
+                last_worker_seen = time.monotonic()
+            elif time.monotonic() - last_worker_seen > worker_timeout_s:
+                for future in pending:
+                    future.release()
+                raise NoWorkersError(f"the scheduler lost its last worker and none came back within "
+                                     f"{worker_timeout_s:g} s (--worker-timeout); "
+                                     "rerun the same command to go on")
+            continue
+        for future in done:
+            batch, attempt = pending.pop(future)
+            try:
+                results = future.result()
+            except Exception as error:  # the task's own failure, or Dask giving up on it (a worker lost)
+                future.release()
+                if len(batch) > 1:
+                    # Case by case, so that one case that kills its worker
+                    # does not take the others of its batch with it.
+                    queue_again.extend((case, 0) for case in batch)
+                elif attempt < retries:
+                    counts.retried += 1
+                    counts.retried_cases.add(batch[0].key)
+                    queue_again.append((batch[0], attempt + 1))
+                else:
+                    on_result(batch[0], _lost(error))
+                continue
+            future.release()
+            for case, result in zip(batch, results):
+                on_result(case, result)
+        top_up()
+    return counts

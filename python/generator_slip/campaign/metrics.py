@@ -23,6 +23,23 @@ METRICS: dict[str, str] = {
     "energy_balance.relative": "energy balance residual, relative to the largest term",
 }
 
+# How the pictures show a metric: (label with the unit shown, factor from
+# the table's unit). The table keeps SI and kW as genhost gives them; a
+# picture of a 2 MW machine reads better in kN m and MW.
+DISPLAY: dict[str, tuple[str, float]] = {
+    "peak_shaft_torque_nm": ("peak shaft torque, kN m (low-speed shaft)", 1e-3),
+    "peak_electrical_power_kw": ("peak electrical power, MW", 1e-3),
+    "final_electrical_power_kw": ("final electrical power, MW", 1e-3),
+    "electrical_energy_kwh": ("electrical energy over the run, MWh", 1e-3),
+    "peak_brake_torque_nm": ("peak brake torque, kN m (low-speed shaft)", 1e-3),
+}
+
+
+def display(name: str) -> tuple[str, float]:
+    """(label, factor) of a metric in the pictures."""
+    return DISPLAY.get(name, (METRICS.get(name, name), 1.0))
+
+
 DEFAULT_METRICS = (
     "peak_shaft_torque_nm",
     "peak_electrical_power_kw",

@@ -19,12 +19,45 @@ import numpy as np
 from matplotlib.backends.backend_agg import FigureCanvasAgg
 from matplotlib.figure import Figure
 
-from .metrics import METRICS
-from .result_table import cell
+from matplotlib.patches import Patch, Rectangle
+from matplotlib.ticker import MaxNLocator, ScalarFormatter
+
+from .metrics import display
+from .outcome import OK_OUTSIDE_RANGE
+from .result_table import STATUS_COLUMN, cell
 from .study import Study
+
+# Cases outside the model's range keep their figure in the table, but not
+# the colours: the colour scale comes from the cases in range, and theirs
+# are greyed and hatched.
+_OUTSIDE_FILL = "#d9d9d9"
+_OUTSIDE_HATCH = "////"
+_OUTSIDE_LABEL = "outside the model's range (ok-outside-range)"
 
 _MAX_PANELS = 16
 _DPI = 110
+
+
+def _outside(row: dict) -> bool:
+    return row.get(STATUS_COLUMN) == OK_OUTSIDE_RANGE
+
+
+def _plain_ticks(axis) -> None:
+    """Round ticks without an offset or a power of ten beside the axis."""
+    formatter = ScalarFormatter(useOffset=False)
+    formatter.set_scientific(False)
+    axis.set_major_formatter(formatter)
+    axis.set_major_locator(MaxNLocator(nbins=6, steps=[1, 2, 2.5, 5, 10]))
+
+
+def _outside_legend(figure) -> None:
+    """The legend entry of the marked cases, in a strip kept free below
+    the panels, off the data."""
+    strip = 0.35 / figure.get_size_inches()[1]  # about a line of text, in parts of the height
+    figure.get_layout_engine().set(rect=(0.0, strip, 1.0, 1.0 - strip))
+    figure.legend(handles=[Patch(facecolor=_OUTSIDE_FILL, hatch=_OUTSIDE_HATCH, edgecolor="0.45",
+                                 label=_OUTSIDE_LABEL)], loc="lower center", bbox_to_anchor=(0.5, 0.0),
+                  fontsize=8, frameon=False)
 
 
 def _number(text: str) -> float:
@@ -48,16 +81,23 @@ def _save(figure, path: Path) -> Path:
 
 def _line(study: Study, rows: list[dict], metric: str, figure) -> None:
     key, values = next(iter(study.grid.items()))
-    by_value = {row[key]: _number(row[metric]) for row in rows}
-    ys = [by_value.get(cell(v), math.nan) for v in values]
+    label, factor = display(metric)
+    by_value = {row[key]: (_number(row[metric]) * factor, _outside(row)) for row in rows}
+    points = [by_value.get(cell(v), (math.nan, False)) for v in values]
+    ys = [y for y, _ in points]
     axes = figure.add_subplot()
-    if all(_is_number(v) for v in values):
-        axes.plot(values, ys, marker="o")
-    else:
-        axes.plot(range(len(values)), ys, marker="o")
+    xs = values if all(_is_number(v) for v in values) else list(range(len(values)))
+    axes.plot(xs, ys, marker="o")
+    outside = [(x, y) for x, (y, out) in zip(xs, points) if out]
+    if outside:
+        axes.scatter(*zip(*outside), s=90, marker="s", facecolor=_OUTSIDE_FILL, edgecolor="0.45",
+                     hatch=_OUTSIDE_HATCH, zorder=3)
+        _outside_legend(figure)
+    if xs is not values:
         axes.set_xticks(range(len(values)), [cell(v) for v in values], rotation=30, ha="right")
     axes.set_xlabel(key)
-    axes.set_ylabel(METRICS[metric])
+    axes.set_ylabel(label)
+    _plain_ticks(axes.yaxis)
     axes.grid(True, alpha=0.3)
 
 
@@ -65,16 +105,22 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
     (row_key, row_values), (column_key, column_values), *rest = study.grid.items()
     rest_keys = [key for key, _ in rest]
     panels = list(itertools.product(*(values for _, values in rest))) or [()]
-    table = {tuple(row[k] for k in study.grid): _number(row[metric]) for row in rows}
-    grids = []
+    label, factor = display(metric)
+    table = {tuple(row[k] for k in study.grid): (_number(row[metric]) * factor, _outside(row)) for row in rows}
+    grids, masks = [], []
     for panel in panels:
         grid = np.full((len(row_values), len(column_values)), np.nan)
+        outside = np.zeros(grid.shape, dtype=bool)
         for i, r in enumerate(row_values):
             for j, c in enumerate(column_values):
-                grid[i, j] = table.get((cell(r), cell(c), *(cell(v) for v in panel)), np.nan)
+                grid[i, j], outside[i, j] = table.get((cell(r), cell(c), *(cell(v) for v in panel)), (np.nan, False))
         grids.append(grid)
-    finite = np.concatenate([g[np.isfinite(g)] for g in grids]) if grids else np.array([])
-    low, high = (finite.min(), finite.max()) if finite.size else (0.0, 1.0)
+        masks.append(outside)
+    inside = np.concatenate([g[np.isfinite(g) & ~m] for g, m in zip(grids, masks)]) if grids else np.array([])
+    if not inside.size:  # no case in range: the scale from all there are
+        inside = np.concatenate([g[np.isfinite(g)] for g in grids]) if grids else np.array([])
+    low, high = (inside.min(), inside.max()) if inside.size else (0.0, 1.0)
+    any_outside = any(m.any() for m in masks)
     # A generator's torque is negative: where every value is, the colours
     # run by magnitude, so that the bright cells are the large ones.
     colours = "viridis_r" if high <= 0.0 else "viridis"
@@ -82,9 +128,13 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
     figure_rows = math.ceil(len(panels) / columns)
     figure.set_size_inches(3.6 * columns + 1.2, 3.0 * figure_rows + 0.8)
     image = None
-    for index, (panel, grid) in enumerate(zip(panels, grids)):
+    for index, (panel, grid, outside) in enumerate(zip(panels, grids, masks)):
         axes = figure.add_subplot(figure_rows, columns, index + 1)
-        image = axes.imshow(grid, origin="lower", aspect="auto", cmap=colours, vmin=low, vmax=high)
+        image = axes.imshow(np.where(outside, np.nan, grid), origin="lower", aspect="auto", cmap=colours,
+                            vmin=low, vmax=high)
+        for i, j in zip(*np.nonzero(outside)):
+            axes.add_patch(Rectangle((j - 0.5, i - 0.5), 1, 1, facecolor=_OUTSIDE_FILL, hatch=_OUTSIDE_HATCH,
+                                     edgecolor="0.45", linewidth=0))
         axes.set_xticks(range(len(column_values)), [cell(v) for v in column_values], fontsize=8)
         axes.set_yticks(range(len(row_values)), [cell(v) for v in row_values], fontsize=8)
         axes.set_xlabel(column_key, fontsize=8)
@@ -94,11 +144,16 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
         for i in range(grid.shape[0]):
             for j in range(grid.shape[1]):
                 if np.isfinite(grid[i, j]):
-                    share = (grid[i, j] - low) / (high - low) if high > low else 0.0
-                    bright = (1.0 - share if colours == "viridis_r" else share) > 0.6
+                    share = min(max((grid[i, j] - low) / (high - low), 0.0), 1.0) if high > low else 0.0
+                    bright = outside[i, j] or (1.0 - share if colours == "viridis_r" else share) > 0.6
                     axes.text(j, i, f"{grid[i, j]:.3g}", ha="center", va="center", fontsize=7,
-                              color="black" if bright else "white")
-    figure.colorbar(image, ax=figure.axes, label=METRICS[metric], shrink=0.9)
+                              color="black" if bright else "white",
+                              bbox=dict(facecolor=_OUTSIDE_FILL, edgecolor="none", pad=1) if outside[i, j] else None)
+    bar = figure.colorbar(image, ax=figure.axes, label=label + (" (cases in range)" if any_outside else ""),
+                          shrink=0.9)
+    _plain_ticks(bar.ax.yaxis)
+    if any_outside:
+        _outside_legend(figure)
 
 
 def _scatter(study: Study, rows: list[dict], metric: str, figure) -> None:
@@ -106,7 +161,9 @@ def _scatter(study: Study, rows: list[dict], metric: str, figure) -> None:
     columns = min(len(keys), 4)
     figure_rows = math.ceil(len(keys) / columns)
     figure.set_size_inches(4.0 * columns, 3.4 * figure_rows + 0.4)
-    ys = [_number(row[metric]) for row in rows]
+    label, factor = display(metric)
+    ys = np.array([_number(row[metric]) * factor for row in rows])
+    outside = np.array([_outside(row) for row in rows], dtype=bool)
     for index, key in enumerate(keys):
         axes = figure.add_subplot(figure_rows, columns, index + 1)
         texts = [row[key] for row in rows]
@@ -115,11 +172,18 @@ def _scatter(study: Study, rows: list[dict], metric: str, figure) -> None:
             labels = sorted(set(texts))
             xs = [labels.index(t) for t in texts]
             axes.set_xticks(range(len(labels)), labels, rotation=30, ha="right", fontsize=8)
-        axes.scatter(xs, ys, s=12)
+        xs = np.array(xs, dtype=float)
+        axes.scatter(xs[~outside], ys[~outside], s=12)
+        if outside.any():
+            axes.scatter(xs[outside], ys[outside], s=18, marker="s", facecolor=_OUTSIDE_FILL, edgecolor="0.45",
+                         hatch=_OUTSIDE_HATCH, linewidth=0.5)
         axes.set_xlabel(key)
         if index % columns == 0:
-            axes.set_ylabel(METRICS[metric])
+            axes.set_ylabel(label)
+        _plain_ticks(axes.yaxis)
         axes.grid(True, alpha=0.3)
+    if outside.any():
+        _outside_legend(figure)
 
 
 def draw_pictures(study: Study, rows: list[dict], out: Path) -> list[Path]:
@@ -138,6 +202,6 @@ def draw_pictures(study: Study, rows: list[dict], out: Path) -> list[Path]:
     for metric in study.metrics:
         figure = Figure(figsize=(6.4, 4.4), layout="constrained")
         draw(study, rows, metric, figure)
-        figure.suptitle(f"{METRICS[metric]}: {study.path.name}", fontsize=10)
+        figure.suptitle(f"{display(metric)[0]}: {study.path.name}", fontsize=10)
         written.append(_save(figure, out / f"{metric}.png"))
     return written

@@ -34,7 +34,7 @@ class Progress:
 
     def case_finished(self, key: str, status: str) -> None:
         self.done += 1
-        if status != "ok":
+        if status not in ("ok", "ok-outside-range"):
             self.failed += 1
         if self.on_terminal:
             filled = self.BAR_WIDTH * self.done // max(self.total, 1)

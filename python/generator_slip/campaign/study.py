@@ -14,12 +14,14 @@ goes into the result table ([metrics]), checked whole before anything runs.
 """
 from __future__ import annotations
 
+import datetime
 import itertools
+import math
 import random
 import tomllib
 from dataclasses import dataclass
 from pathlib import Path
-from typing import Any
+from typing import Any, Iterator
 
 from .distributions import DISTRIBUTIONS, Choice, Normal, Uniform, parse_distribution
 from .errors import StudyError
@@ -55,20 +57,28 @@ class Study:
     def varied_keys(self) -> list[str]:
         return list(self.grid) + list(self.sample)
 
-    def cases(self) -> list[Case]:
+    @property
+    def case_count(self) -> int:
+        """The number of cases, known without making any."""
+        return math.prod(len(values) for values in self.grid.values()) * self.sample_n
+
+    def iter_cases(self) -> Iterator[Case]:
         """The grid's cartesian product (its first key varying slowest),
-        each with ``sample_n`` draws of the sample in turn."""
+        each with ``sample_n`` draws of the sample in turn, made one at a
+        time: a large study never holds its cases in memory."""
         rng = random.Random(self.sample_seed)
-        grid_points = list(itertools.product(*self.grid.values())) if self.grid else [()]
-        cases = []
-        width = len(str(len(grid_points) * self.sample_n))
-        for point in grid_points:
+        width = len(str(self.case_count))
+        number = 0
+        for point in itertools.product(*self.grid.values()):
             for _ in range(self.sample_n):
                 values = dict(zip(self.grid, point))
                 values.update((key, dist.draw(rng)) for key, dist in self.sample.items())
-                text = toml_text(with_values(self.scenario, values))
-                cases.append(Case(str(len(cases) + 1).zfill(width), values, text))
-        return cases
+                number += 1
+                yield Case(str(number).zfill(width), values, toml_text(with_values(self.scenario, values)))
+
+    def cases(self) -> list[Case]:
+        """Every case, in study order (for studies small enough to hold)."""
+        return list(self.iter_cases())
 
 
 def _read_toml(path: Path, what: str) -> tuple[bytes, dict]:
@@ -87,10 +97,14 @@ def _flatten(table: dict, is_leaf, prefix: str = "") -> dict[str, Any]:
     flat: dict[str, Any] = {}
     for name, value in table.items():
         key = prefix + name
-        if isinstance(value, dict) and not is_leaf(value):
-            flat.update(_flatten(value, is_leaf, key + "."))
-        else:
-            flat[key] = value
+        found = (_flatten(value, is_leaf, key + ".") if isinstance(value, dict) and not is_leaf(value)
+                 else {key: value})
+        for spelled in found:
+            if spelled in flat:
+                # One key spelled both ways (quoted and dotted): TOML reads
+                # them as two, and one list would be dropped unseen.
+                raise StudyError(f"{spelled!r} is given twice (once quoted, once as dotted keys); give it once")
+        flat.update(found)
     return flat
 
 
@@ -148,6 +162,20 @@ def _read_metrics(table: Any) -> tuple[str, ...]:
     return tuple(columns)
 
 
+def _refuse_foreign_values(node: Any, path: Path, key: str = "") -> None:
+    """A date or time in the base scenario: TOML has them, genhost's
+    scenarios have none, and a case could not be written with one."""
+    if isinstance(node, dict):
+        for name, value in node.items():
+            _refuse_foreign_values(value, path, f"{key}.{name}" if key else name)
+    elif isinstance(node, list):
+        for index, value in enumerate(node):
+            _refuse_foreign_values(value, path, f"{key}.{index}")
+    elif isinstance(node, (datetime.date, datetime.time)):
+        raise StudyError(f"base scenario {path}: {key} = {node.isoformat()} is a date or time, which no "
+                         "scenario key takes; give a number or a string")
+
+
 def load_study(path: str | Path) -> Study:
     """The study at ``path`` with its base scenario, every key and value
     checked; raises StudyError naming the first problem."""
@@ -161,6 +189,7 @@ def load_study(path: str | Path) -> Study:
         raise StudyError(f"study {path}: give the base scenario, scenario = \"path.toml\" (relative to the study)")
     scenario_path = (path.parent / document["scenario"])
     scenario_text, scenario = _read_toml(scenario_path, "base scenario")
+    _refuse_foreign_values(scenario, scenario_path)
     keys = scenario_keys(scenario)
     grid = _read_grid(document["grid"], keys) if "grid" in document else {}
     n, seed, sample = _read_sample(document["sample"], keys) if "sample" in document else (1, None, {})

@@ -5,8 +5,7 @@ from __future__ import annotations
 import csv
 from pathlib import Path
 
-from generator_slip.campaign.case_check import check_cases
-from generator_slip.campaign.case_runner import run_case
+from generator_slip.campaign.case_runner import run_case, tool_versions
 from generator_slip.campaign.command import case_row, table_columns
 from generator_slip.campaign.result_table import cell
 from generator_slip.campaign.study import Study
@@ -14,13 +13,10 @@ from generator_slip.campaign.study import Study
 
 def serial_rows(study: Study, genhost: str, library: str) -> dict[str, dict[str, str]]:
     columns = table_columns(study)
-    cases = study.cases()
-    verdicts = check_cases(cases, genhost, threads=1)
+    versions = tool_versions(genhost, library)
     rows = {}
-    for case in cases:
-        verdict = verdicts[case.key]
-        result = None if verdict.refused else run_case(case.scenario_text, genhost, library)
-        row = case_row(case, study, verdict, result)
+    for case in study.iter_cases():
+        row = case_row(case, study, run_case(case.scenario_text, genhost, library), versions)
         rows[case.key] = {column: cell(row.get(column)) for column in columns}
     return rows
 

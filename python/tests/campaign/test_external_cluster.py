@@ -76,3 +76,21 @@ def _workers(address: str) -> dict[str, int]:
              "    print(json.dumps({w: done.get(w, 0) for w in info}))\n")
     completed = subprocess.run([sys.executable, "-c", probe, address], capture_output=True, text=True, timeout=60)
     return json.loads(completed.stdout) if completed.returncode == 0 else {}
+
+
+def test_a_scheduler_without_workers_is_reported_and_given_up_on_with_status_2(tmp_path, genhost, library):
+    scheduler_file = tmp_path / "scheduler.json"
+    scheduler = subprocess.Popen(
+        [_program("dask-scheduler"), "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
+         "--scheduler-file", str(scheduler_file)], cwd=tmp_path, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        study_path = write_study(tmp_path, STUDY)
+        result = run_campaign_process(tmp_path, str(study_path), "--out", str(tmp_path / "out"),
+                                      "--scheduler-file", str(scheduler_file), "--worker-timeout", "4",
+                                      "--genhost", genhost, "--library", library)
+        assert result.returncode == 2, result.stderr
+        assert "has no worker yet; waiting up to 4 s (--worker-timeout)" in result.stderr
+        assert "had no worker for 4 s" in result.stderr and "Traceback" not in result.stderr
+        assert not (tmp_path / "out" / "results.csv").exists() or len(table_rows(tmp_path / "out" / "results.csv")) == 0
+    finally:
+        stop([scheduler.pid, *descendants(scheduler.pid)])

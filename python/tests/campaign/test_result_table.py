@@ -18,8 +18,8 @@ def test_a_row_cut_short_is_dropped_and_the_complete_ones_kept(tmp_path, tail):
     complete = HEADER + b'1,6.0,-170149.234375,ok,\n2,8.0,,failed,"non-finite, at 12.3 s"\n'
     path.write_bytes(complete + tail)
     table = ResultTable(path, COLUMNS)
-    rows = table.open()
-    assert sorted(rows) == ["1", "2"]
+    assert sorted(table.open()) == ["1", "2"]
+    rows = {row["case"]: row for row in table.read_rows()}
     assert rows["2"]["message"] == "non-finite, at 12.3 s"
     table.append({"case": "3", "aero.wind_m_s": 10.0, "peak_shaft_torque_nm": -2657649.25, "status": "ok"})
     table.close()

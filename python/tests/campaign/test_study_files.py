@@ -13,6 +13,10 @@ from generator_slip.toml_text import dumps as toml_text
 
 from .campaign_support import STARTUP_SCENARIO, write_study
 
+# Five keys of 40 values: 10^8 cases, counted, never made.
+HUGE_KEYS = ["generator.softstart_torque_pu", "generator.softstart_time_s", "generator.torque_lag_s",
+             "aero.wind_m_s", "initial.rotor_speed_rpm"]
+HUGE_GRID = "[grid]\n" + "".join(f'"{key}" = [{", ".join(str(0.1 + i) for i in range(40))}]\n' for key in HUGE_KEYS)
 GOOD_GRID = '[grid]\n"generator.softstart_torque_pu" = [0.25]\n'
 
 
@@ -40,25 +44,37 @@ GOOD_GRID = '[grid]\n"generator.softstart_torque_pu" = [0.25]\n'
     (GOOD_GRID + 'wind = 3\n', None, "[grid]: the scenario has no key 'wind'"),
     ('runs = 3\n' + GOOD_GRID, None, "unknown entry runs"),
     ('[grid\n', None, "not valid TOML"),
+    ('[grid]\n"generator.softstart_torque_pu" = [0.2]\ngenerator.softstart_torque_pu = [0.3]\n', None,
+     "'generator.softstart_torque_pu' is given twice"),
+    ('[sample]\nn = 2\nseed = 1\n"generator.torque_lag_s" = {uniform = [0.02, 0.1]}\n'
+     'generator.torque_lag_s = {uniform = [0.03, 0.1]}\n', None, "'generator.torque_lag_s' is given twice"),
+    (HUGE_GRID, None, "the study has 102400000 cases, more than 1000000"),
+    ('[grid]\n"generator.softstart_torque_pu" = [0.2]\n', "dated.toml",
+     "dated.toml: initial.when = 1979-05-27 is a date or time"),
 ])
 def test_a_bad_study_is_refused_with_status_2_before_any_case_runs(tmp_path, capsys, logging_genhost,
                                                                   body, scenario, message):
     stand_in = logging_genhost()
+    # A base scenario with a TOML date, which the campaign could not write into a case.
+    (tmp_path / "dated.toml").write_text(STARTUP_SCENARIO.read_text().replace("[initial]", "[initial]\nwhen = 1979-05-27"))
     study = write_study(tmp_path, body, tmp_path / scenario if scenario else STARTUP_SCENARIO)
     status = main(["campaign", str(study), "--out", str(tmp_path / "out"), "--genhost", str(stand_in.path)])
     assert status == 2
-    assert message in capsys.readouterr().err
+    err = capsys.readouterr().err
+    assert message in err and "Traceback" not in err and len(err.strip().splitlines()) == 1, err
     assert stand_in.runs() == []
     assert not (tmp_path / "out").exists()
 
 
-def test_another_study_in_the_same_directory_is_refused(tmp_path, capsys, logging_genhost):
+def test_another_studys_results_in_the_same_directory_are_refused_and_left_alone(tmp_path, capsys, logging_genhost):
     out = tmp_path / "out"
     out.mkdir()
-    (out / "study.toml").write_text("scenario = \"other.toml\"\n")
+    other = b"case,generator.torque_lag_s,status,message\n1,0.05,ok,\n"
+    (out / "results.csv").write_bytes(other)
     study = write_study(tmp_path, GOOD_GRID)
     assert main(["campaign", str(study), "--out", str(out), "--genhost", str(logging_genhost().path)]) == 2
-    assert "holds the results of another study" in capsys.readouterr().err
+    assert "holds another study's results" in capsys.readouterr().err
+    assert (out / "results.csv").read_bytes() == other
 
 
 def test_the_grid_is_the_full_product_first_key_slowest_in_both_key_spellings(tmp_path):
@@ -124,6 +140,10 @@ def test_scenario_text_reads_back_to_the_same_values(value):
     (["--workers", "0"], "--workers must be 1 or more"),
     (["--workers", "2", "--scheduler", "tcp://127.0.0.1:8786"], "an existing scheduler has its own workers"),
     (["--scheduler", "no-port"], "--scheduler no-port: cannot connect"),
+    (["--scheduler", "tls://127.0.0.1:8786"], "a TLS scheduler needs Dask's TLS settings"),
+    (["--scheduler", "ucx://127.0.0.1:8786"], "protocol ucx:// is not supported here"),
+    (["--case-timeout", "0"], "--case-timeout takes a number of seconds above 0"),
+    (["--retries", "-1"], "--retries must be 0 or more"),
     (["--library", "missing/GENERATOR.so"], "library missing/GENERATOR.so: no such file"),
 ])
 def test_a_bad_option_is_refused_with_status_2_before_any_case_runs(tmp_path, capsys, logging_genhost,
@@ -132,8 +152,16 @@ def test_a_bad_option_is_refused_with_status_2_before_any_case_runs(tmp_path, ca
     study = write_study(tmp_path, GOOD_GRID)
     assert main(["campaign", str(study), "--out", str(tmp_path / "out"), "--genhost", str(stand_in.path),
                  *options]) == 2
-    assert message in capsys.readouterr().err
+    err = capsys.readouterr().err
+    assert message in err and "Traceback" not in err, err
     assert stand_in.runs() == []
+
+
+def test_a_large_study_is_counted_and_made_lazily(tmp_path):
+    study = load_study(write_study(tmp_path, HUGE_GRID))
+    assert study.case_count == 40 ** 5
+    first = next(study.iter_cases())
+    assert first.key == "1".zfill(9) and first.values["initial.rotor_speed_rpm"] == 0.1
 
 
 def test_a_missing_genhost_is_refused_with_status_2(tmp_path, capsys):
