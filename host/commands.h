@@ -1,5 +1,5 @@
 #pragma once
-// The four commands of genhost. Each returns its exit status; bad input is
+// The commands of genhost. Each returns its exit status; bad input is
 // thrown as InputError and turned into status 2 by the caller.
 #include "input_error.h"
 
@@ -31,6 +31,12 @@ struct CurveOptions {
     int points = 241;
 };
 
+struct FitOptions {
+    std::string machine;
+    std::string output = "-";
+    std::string table;  // empty: none
+};
+
 struct CheckOptions {
     std::string parameters;
 };
@@ -39,3 +45,4 @@ int run_replay(const ReplayOptions &options);
 int run_simulate(const SimulateOptions &options);
 int run_curve(const CurveOptions &options);
 int run_check(const CheckOptions &options);
+int run_fit(const FitOptions &options);

@@ -64,6 +64,12 @@ int run(int argc, char **argv)
     CLI::App *check_cmd = app.add_subcommand("check", "judge a parameter set, or a scenario with its step (exit 1 on errors, 0 with warnings only)");
     check_cmd->add_option("PARAMS", check.parameters, "parameter or scenario TOML file")->required();
 
+    FitOptions fit;
+    CLI::App *fit_cmd = app.add_subcommand("fit", "a [generator] table from a machine's equivalent circuit or nameplate");
+    fit_cmd->add_option("MACHINE", fit.machine, "the machine's data (TOML: [circuit] or [nameplate], and [generator])")->required();
+    fit_cmd->add_option("-o,--output", fit.output, "the parameter file ('-' for standard output)");
+    fit_cmd->add_option("--table", fit.table, "CSV of the line against the machine's curve across the slip range");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError &error) {
@@ -80,6 +86,9 @@ int run(int argc, char **argv)
         }
         if (*curve_cmd) {
             return run_curve(curve);
+        }
+        if (*fit_cmd) {
+            return run_fit(fit);
         }
         return run_check(check);
     } catch (const InputError &error) {
