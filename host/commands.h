@@ -1,5 +1,5 @@
 #pragma once
-// The four commands of genhost. Each returns its exit status; bad input is
+// The commands of genhost. Each returns its exit status; bad input is
 // thrown as InputError and turned into status 2 by the caller.
 #include "input_error.h"
 
@@ -29,6 +29,14 @@ struct CurveOptions {
     int points = 241;
 };
 
+struct ModesOptions {
+    std::string library, scenario;
+    std::string wind;          // "FROM:TO:STEP", one speed, or empty: the scenario's own
+    std::string output;        // empty: no CSV; "-": standard output
+    std::string plot;
+    std::string summary_json;  // empty: none; "-": standard output
+};
+
 struct CheckOptions {
     std::string parameters;
 };
@@ -37,3 +45,4 @@ int run_replay(const ReplayOptions &options);
 int run_simulate(const SimulateOptions &options);
 int run_curve(const CurveOptions &options);
 int run_check(const CheckOptions &options);
+int run_modes(const ModesOptions &options);
