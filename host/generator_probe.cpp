@@ -2,6 +2,7 @@
 
 #include "ratings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -70,7 +71,13 @@ GeneratorSmallSignal GeneratorProbe::small_signal(double shaft_speed_rad_s)
     const double settled_above = static_cast<double>(hold(above, &response).shaft_torque_nm);
 
     GeneratorSmallSignal s{(settled_above - settled_below) / (above - below), NAN, speed_step_rad_s_};
-    if (s.slope_nms_per_rad == 0.0) {
+    // A settled lag can stop a few float steps short of its input, so a
+    // change within four float steps of the torque is no change: there the
+    // library's torque does not follow the speed (a limit clips it).
+    const float larger = static_cast<float>(std::max(std::fabs(settled_above), std::fabs(settled_below)));
+    const double resolution = static_cast<double>(std::nextafter(larger, INFINITY) - larger);
+    if (std::fabs(settled_above - settled_below) <= 4.0 * resolution) {
+        s.slope_nms_per_rad = 0.0;
         return s;
     }
     // At the new speed the lag's output moves by one factor a per call,
