@@ -37,6 +37,14 @@ struct FitOptions {
     std::string table;  // empty: none
 };
 
+struct ModesOptions {
+    std::string library, scenario;
+    std::string wind;          // "FROM:TO:STEP", one speed, or empty: the scenario's own
+    std::string output;        // empty: no CSV; "-": standard output
+    std::string plot;
+    std::string summary_json;  // empty: none; "-": standard output
+};
+
 struct CheckOptions {
     std::string parameters;
 };
@@ -46,3 +54,4 @@ int run_simulate(const SimulateOptions &options);
 int run_curve(const CurveOptions &options);
 int run_check(const CheckOptions &options);
 int run_fit(const FitOptions &options);
+int run_modes(const ModesOptions &options);

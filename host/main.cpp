@@ -60,6 +60,15 @@ int run(int argc, char **argv)
     curve_cmd->add_option("--plot", curve.plot, "picture of the curve (.png, or .jpg for JPEG)");
     curve_cmd->add_option("--points", curve.points, "number of speeds");
 
+    ModesOptions modes;
+    CLI::App *modes_cmd = app.add_subcommand("modes", "operating points and torsional modes against wind speed, with the generator's damping");
+    modes_cmd->add_option("LIB", modes.library, "path of the GENERATOR library")->required();
+    modes_cmd->add_option("SCENARIO", modes.scenario, "scenario TOML file")->required();
+    modes_cmd->add_option("--wind", modes.wind, "wind speeds FROM:TO:STEP (or one), m/s; default the scenario's last");
+    modes_cmd->add_option("-o,--output", modes.output, "output CSV ('-' for standard output)");
+    modes_cmd->add_option("--plot", modes.plot, "picture of the torsional mode against wind speed (.png, or .jpg)");
+    modes_cmd->add_option("--summary-json", modes.summary_json, "operating points, modes and state-space matrices as JSON ('-' for standard output)");
+
     CheckOptions check;
     CLI::App *check_cmd = app.add_subcommand("check", "judge a parameter set, or a scenario with its step (exit 1 on errors, 0 with warnings only)");
     check_cmd->add_option("PARAMS", check.parameters, "parameter or scenario TOML file")->required();
@@ -89,6 +98,9 @@ int run(int argc, char **argv)
         }
         if (*fit_cmd) {
             return run_fit(fit);
+        }
+        if (*modes_cmd) {
+            return run_modes(modes);
         }
         return run_check(check);
     } catch (const InputError &error) {
