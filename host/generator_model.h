@@ -4,7 +4,7 @@
 //
 // It also follows, call by call, the library's cut-in rule and soft-start
 // window from the very floats the library forms (the latched synchronous
-// speed of src/parameters), so that the host can report cut-ins and shade
+// speed of common/parameters), so that the host can report cut-ins and shade
 // windows, and can compare the number of calls inside a window with the
 // lines the library actually wrote. A test drives this mirror and the
 // library's core side by side and holds them equal on every call.

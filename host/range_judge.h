@@ -1,6 +1,6 @@
 #pragma once
 // Judges every accepted step of a run against the model's operating range
-// (src/parameters/operating_range.h): where the figures mean something. The
+// (common/parameters/operating_range.h): where the figures mean something. The
 // run goes on outside it; the summary says when and how far it went.
 #include "drivetrain.h"
 #include "operating_range.h"

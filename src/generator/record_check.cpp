@@ -8,9 +8,12 @@
 
 namespace {
 
+// Bits, not values, on purpose: a record restored from a checkpoint must hold
+// what this latch would form to the bit (a NaN equals itself here, and -0 is
+// not +0). The types compared have no padding.
 template <typename T> bool SAME_BITS(const T &A, const T &B)
 {
-    return std::memcmp(&A, &B, sizeof A) == 0;
+    return std::memcmp(&A, &B, sizeof A) == 0;  // NOLINT(bugprone-suspicious-memory-comparison,cert-exp42-c,cert-flp37-c)
 }
 
 } // namespace

@@ -1,5 +1,5 @@
 // What genhost knows of the library without asking it, held to the library's
-// own core: the ratings src/parameters forms as the library latches them,
+// own core: the ratings common/parameters forms as the library latches them,
 // bit for bit, and the host's mirror of the cut-in rule and the soft-start
 // window, call by call.
 #include "generator/slipgen.h"
