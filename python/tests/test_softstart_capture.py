@@ -239,3 +239,30 @@ def test_a_full_disk_loses_no_line(params_file, library):
                           capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["500"]
+
+
+def test_without_a_native_half_a_full_disk_is_refused_before_the_call(params_file, library, monkeypatch):
+    # The library cannot tell its host that a write failed: the disk space
+    # for the lines is taken before the calls, and a disk without it raises.
+    import errno
+    import generator_slip.native_calls
+    from generator_slip import CaptureError, load_parameters, stdout_capture
+    monkeypatch.setattr(generator_slip.native_calls, "supported", lambda: False)
+    parameters = load_parameters(params_file)
+    calls = _window_calls(parameters, 3)
+    with Generator(parameters, library) as generator:
+        generator.step(*calls[0])
+        capture = generator._capture
+        # The room is real blocks, not a sparse extension.
+        assert os.fstat(capture.fd).st_blocks * 512 >= capture.position() + stdout_capture.ROOM_PER_CALL
+
+        def full(fd, size):
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+
+        monkeypatch.setattr(stdout_capture, "_allocate", full)
+        capture._room_end = capture.position()  # the room taken so far is used up
+        with pytest.raises(CaptureError, match="no disk space .* those calls were not made"):
+            generator.step(*calls[1])
+        with pytest.raises(CaptureError, match="no disk space"):
+            generator.run([c[0] for c in calls[1:]], [c[1] for c in calls[1:]])
+        assert generator.calls == 1 and generator.softstart_line_count == 1
