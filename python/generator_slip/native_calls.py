@@ -84,6 +84,7 @@ def load(module: Path) -> ctypes.CDLL:
 
 def _declare(library: ctypes.CDLL) -> None:
     float_p, byte_p = ctypes.POINTER(ctypes.c_float), ctypes.POINTER(ctypes.c_uint8)
+    text_p = ctypes.POINTER(ctypes.c_char_p)
     signatures = {
         "gsc_route_stdout": (ctypes.c_int, [ctypes.c_void_p]),
         "gsc_open": (ctypes.c_void_p, [ctypes.c_void_p, float_p, float_p, ctypes.c_double]),
@@ -97,8 +98,7 @@ def _declare(library: ctypes.CDLL) -> None:
         "gsc_captured_copy": (ctypes.c_size_t, [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t]),
         "gsc_range_rule_key": (ctypes.c_char_p, [ctypes.c_uint32]),
         "gsc_default_overspeed_factor": (ctypes.c_double, []),
-        "gsc_parameter": (ctypes.c_int, [ctypes.c_size_t] + [ctypes.POINTER(ctypes.c_char_p), ctypes.POINTER(ctypes.c_int),
-                                                             ctypes.POINTER(ctypes.c_char_p), ctypes.POINTER(ctypes.c_char_p)]),
+        "gsc_parameter": (ctypes.c_int, [ctypes.c_size_t, text_p, ctypes.POINTER(ctypes.c_int), text_p, text_p]),
         "gsc_model_pi": (ctypes.c_double, []),
     }
     for name, (result, arguments) in signatures.items():
