@@ -129,7 +129,8 @@ test-python: python build-linux
 	$(PYTHON_VENV)/bin/python -m pyflakes python examples/python
 	$(PYTHON_VENV)/bin/python -m pytest -q python/tests
 
-# µs per step and per element of run, against the bare ctypes call. Not part of `make test`.
+# ns per step against the bare ctypes call and per element of run against a C
+# loop over the same arrays, each ratio from one interleaved run. Not part of `make test`.
 bench-python: python build-linux
 	$(PYTHON_VENV)/bin/python python/benchmarks/step_benchmark.py build/linux/GENERATOR.so
 

@@ -69,26 +69,35 @@ def main() -> int:
         for generator in generators.values():
             generator.close()
 
-    figure = Figure(figsize=(10, 8))
-    speed_axis, torque_axis = figure.subplots(2, 1, sharex=True)
-    for name, run in results.items():
-        speed_axis.plot(run["time_s"], rpm_from_rad_s(run["shaft_speed_rad_s"] * base["gearbox_ratio"]), label=name)
-        torque_axis.plot(run["time_s"], run["torque_nm"] / 1e3, label=name)
-    speed_axis.axhline(base["synchronous_speed_rpm"], color="grey", ls=":", label="synchronous")
-    speed_axis.set_ylabel("generator speed [rpm]")
-    torque_axis.axhline(-AERO_TORQUE_NM / 1e3, color="grey", ls="--", label="aerodynamic torque (reversed)")
-    torque_axis.set_ylabel("generator torque on low-speed shaft [kN m]")
-    torque_axis.set_xlabel("time [s]")
-    for axis in (speed_axis, torque_axis):
-        axis.grid(True)
-        axis.legend(loc="lower left", fontsize="small")
-    figure.suptitle("Start-up with two soft-start torques, two generators in one process")
+    figure = draw(results, base)
     target.parent.mkdir(parents=True, exist_ok=True)
     partial = target.with_name(target.name + ".partial")
     figure.savefig(partial, format="png")   # renamed only once complete
     os.replace(partial, target)
     print(f"wrote {target}")
     return 0
+
+
+def draw(results: dict, base: dict) -> Figure:
+    """Generator speed and torque of each study against time, legends beside the panels."""
+    figure = Figure(figsize=(11, 8), layout="constrained")
+    speed_axis, torque_axis = figure.subplots(2, 1, sharex=True)
+    # The two runs are one trace until the cut-in: the second is dashed so that both stay visible.
+    for (name, run), style in zip(results.items(), ("-", "--")):
+        speed_axis.plot(run["time_s"], rpm_from_rad_s(run["shaft_speed_rad_s"] * base["gearbox_ratio"]),
+                        ls=style, label=name)
+        torque_axis.plot(run["time_s"], run["torque_nm"] / 1e3, ls=style, label=name)
+    speed_axis.axhline(base["synchronous_speed_rpm"], color="grey", ls=":", label="synchronous speed")
+    speed_axis.set_ylabel("generator speed [rpm]")
+    torque_axis.axhline(-AERO_TORQUE_NM / 1e3, color="grey", ls="--", label="aerodynamic torque (reversed)")
+    torque_axis.set_ylabel("generator torque on low-speed shaft [kN m]")
+    torque_axis.set_xlabel("time [s]")
+    for axis in (speed_axis, torque_axis):
+        axis.grid(True)
+        # Beside the panel, not on it: the traces fill the whole width.
+        axis.legend(loc="upper left", bbox_to_anchor=(1.01, 1.0), borderaxespad=0.0, fontsize="small")
+    figure.suptitle("Start-up with two soft-start torques, two generators in one process")
+    return figure
 
 
 if __name__ == "__main__":

@@ -46,12 +46,19 @@ def main() -> None:
     library, calls = Path(arguments.library), arguments.calls
     parameters = load_parameters(TOP / "examples" / "params.toml")
     start = parameters["softstart_time_s"] + 1.0
-    times = (start + np.arange(calls) * 1e-3).astype(np.float32)   # t = start + n * h
+    step_calls = max(calls // 10, 1000)
+    # Every round's calls open new time steps (t = start + n * h, n running
+    # on across rounds), as a simulation's do: a call at a time already seen
+    # reuses the lag memory and is not the work being measured.
+    run_times, step_inputs, n = [], [], 0
+    for _ in range(arguments.rounds):
+        run_times.append((start + (n + np.arange(calls)) * 1e-3).astype(np.float32))
+        n += calls
+        step_inputs.append([(t, 1.76) for t in (start + (n + np.arange(step_calls)) * 1e-3).astype(np.float32).tolist()])
+        n += step_calls
     speeds = np.full(calls, 1.76, dtype=np.float32)                 # just above synchronous speed: generating
     on = np.ones(calls, dtype=np.float32)
     off = np.zeros(calls, dtype=np.float32)
-    step_calls = max(calls // 10, 1000)
-    step_inputs = list(zip(times[:step_calls].tolist(), speeds[:step_calls].tolist()))
 
     # The bare call: the module's function through ctypes, arrays filled once
     # with one call's channels, no capture.
@@ -74,11 +81,14 @@ def main() -> None:
     loop.argtypes = [ctypes.c_void_p, floats, ctypes.c_long] + [floats] * 6
     loop.restype = None
     loop_input = (ctypes.c_float * 19)(*cut_in)
+
+    def times_pointer(times):
+        return times.ctypes.data_as(floats)
     loop_torque = np.empty(calls, dtype=np.float32)
     loop_power = np.empty(calls, dtype=np.float32)
     loop_entry = ctypes.cast(loop_copy.function, ctypes.c_void_p)
-    pointers = [a.ctypes.data_as(floats) for a in (times, speeds, on, off, loop_torque, loop_power)]
-    loop(loop_entry, loop_input, 1, *pointers)  # the cut-in, at the first time already past the window
+    pointers = [a.ctypes.data_as(floats) for a in (speeds, on, off, loop_torque, loop_power)]
+    loop(loop_entry, cut_in, 1, times_pointer(np.zeros(1, dtype=np.float32)), *pointers)  # cut in as the others
 
     generator = Generator(parameters, library)
     generator.step(0.0, 1.76)  # cut in
@@ -88,16 +98,20 @@ def main() -> None:
         for _ in range(step_calls):
             function(None, inp, None, out)
 
-    def steps():
-        for t, w in step_inputs:
+    def steps(inputs):
+        for t, w in inputs:
             step(t, w, True, False)
 
     figures = {"bare ctypes call": [], "Generator.step": [], "C loop, per element": [], "Generator.run, per element": []}
-    for _ in range(arguments.rounds):
+    for times, inputs in zip(run_times, step_inputs):
         figures["bare ctypes call"].append(seconds(bare_calls) / step_calls)
-        figures["Generator.step"].append(seconds(steps) / step_calls)
-        figures["C loop, per element"].append(seconds(lambda: loop(loop_entry, loop_input, calls, *pointers)) / calls)
+        figures["Generator.step"].append(seconds(lambda: steps(inputs)) / step_calls)
+        figures["C loop, per element"].append(
+            seconds(lambda: loop(loop_entry, loop_input, calls, times_pointer(times), *pointers)) / calls)
         figures["Generator.run, per element"].append(seconds(lambda: generator.run(times, speeds, on, off)) / calls)
+    if generator.softstart_line_count != 1:
+        raise SystemExit(f"the timed calls wrote {generator.softstart_line_count - 1} soft-start lines: "
+                         f"they are not the steady calls this benchmark measures")
     generator.close()
     bare.release()
     loop_copy.release()

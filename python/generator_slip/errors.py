@@ -47,7 +47,8 @@ class InputValueError(GeneratorSlipError, ValueError):
 
 
 class CaptureError(GeneratorSlipError, MemoryError):
-    """Soft-start lines the module wrote could not be kept."""
+    """Soft-start lines could not be kept: no memory for them, or, without a native half, no disk space
+    for them before the call."""
 
 
 class GeneratorClosedError(GeneratorSlipError, RuntimeError):

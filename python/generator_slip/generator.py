@@ -95,6 +95,11 @@ def _pandas():
     return pandas
 
 
+# run() without a native half takes the capture's disk space for this many
+# calls at a time.
+_ROOM_BATCH_CALLS = 4096
+
+
 def _closed_step(*arguments):
     raise GeneratorClosedError("this Generator is closed (its module copy is unloaded); create a new Generator")
 
@@ -226,6 +231,7 @@ class Generator:
             if not math.isfinite(value):
                 return position  # as the native half answers: nothing called
         capture = self._capture
+        capture.make_room(1)
         # Moved and moved back as one unit: an interrupt is held until
         # descriptor 1 is back, so the user's output never stays on the capture.
         with REDIRECT_LOCK, signals_deferred():
@@ -325,6 +331,8 @@ class Generator:
         fd = capture.fd
         lseek, here = os.lseek, os.SEEK_CUR
         done = 0
+        batch = _ROOM_BATCH_CALLS
+        capture.make_room(min(count, batch))
         with capture.redirected():
             before = lseek(fd, 0, here)
             try:
@@ -341,6 +349,8 @@ class Generator:
                         wrote[i] = True
                         before = now
                     done = i + 1
+                    if done % batch == 0 and done < count:
+                        capture.make_room(min(count - done, batch))
             finally:
                 self._calls += done
         return RunResult(time, speed, on, brake, torque, power, wrote)

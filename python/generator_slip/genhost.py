@@ -112,6 +112,7 @@ class SimulationResult:
         from .units import rpm_from_rad_s
         synchronous = rpm_from_rad_s(synchronous_speed_rad_s(self.scenario["generator"], self.library))
         options.setdefault("title", self.title)
+        options.setdefault("gearbox_ratio", self.scenario["generator"]["gearbox_ratio"])
         return plot_simulation(self.data, synchronous_speed_rpm=synchronous, **options)
 
 

@@ -84,6 +84,7 @@ def load(module: Path) -> ctypes.CDLL:
 
 def _declare(library: ctypes.CDLL) -> None:
     float_p, byte_p = ctypes.POINTER(ctypes.c_float), ctypes.POINTER(ctypes.c_uint8)
+    text_p = ctypes.POINTER(ctypes.c_char_p)
     signatures = {
         "gsc_route_stdout": (ctypes.c_int, [ctypes.c_void_p]),
         "gsc_open": (ctypes.c_void_p, [ctypes.c_void_p, float_p, float_p, ctypes.c_double]),
@@ -97,6 +98,8 @@ def _declare(library: ctypes.CDLL) -> None:
         "gsc_captured_copy": (ctypes.c_size_t, [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t]),
         "gsc_range_rule_key": (ctypes.c_char_p, [ctypes.c_uint32]),
         "gsc_default_overspeed_factor": (ctypes.c_double, []),
+        "gsc_parameter": (ctypes.c_int, [ctypes.c_size_t, text_p, ctypes.POINTER(ctypes.c_int), text_p, text_p]),
+        "gsc_model_pi": (ctypes.c_double, []),
     }
     for name, (result, arguments) in signatures.items():
         function = getattr(library, name)
@@ -131,3 +134,14 @@ def captured_bytes(library: ctypes.CDLL, context: int) -> bytes:
 
 def default_overspeed_factor(library: Optional[ctypes.CDLL] = None) -> float:
     return 1.2 if library is None else library.gsc_default_overspeed_factor()
+
+
+def parameter_table(library: ctypes.CDLL) -> list:
+    """The C++ parameter table as (key, channel, unit, meaning) rows, in its order."""
+    rows, index = [], 0
+    key, unit, meaning, channel = ctypes.c_char_p(), ctypes.c_char_p(), ctypes.c_char_p(), ctypes.c_int()
+    while library.gsc_parameter(index, ctypes.byref(key), ctypes.byref(channel), ctypes.byref(unit),
+                                ctypes.byref(meaning)) == 0:
+        rows.append((key.value.decode(), channel.value, unit.value.decode(), meaning.value.decode()))
+        index += 1
+    return rows

@@ -2,7 +2,10 @@
 
 A parameter set is a mapping from the 14 names below to numbers in the units
 the names carry. The library reads these channels on its first call only.
-The name-to-channel table mirrors genhost's; a test checks that they agree.
+The table below is the package's copy of the C++ parameter table that
+genhost, the FMU and the OpenFAST module share: the package must read it
+without any build (a campaign's client, Windows). A table-driven test holds
+every column of every row to the C++ table, read from the native half.
 """
 from __future__ import annotations
 

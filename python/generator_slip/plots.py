@@ -40,54 +40,75 @@ def _intervals(time: np.ndarray, flag: np.ndarray):
         yield time[start], time[min(stop, len(time) - 1)]
 
 
-def plot_simulation(data: Any, *, synchronous_speed_rpm: Optional[float] = None, title: str = "", figure=None):
+def plot_simulation(data: Any, *, synchronous_speed_rpm: Optional[float] = None, gearbox_ratio: Optional[float] = None,
+                    title: str = "", figure=None):
     """Speeds, torques and power against time from genhost's CSV columns (a DataFrame or a dict of arrays).
 
     Shades the generator-on (green), soft-start (orange) and brake (pink)
-    intervals on every panel; ``synchronous_speed_rpm`` draws the
-    synchronous speed on the speed panel.
+    intervals on every panel, and names in the legend only those that
+    occur; ``synchronous_speed_rpm`` draws the synchronous speed on the
+    speed panel. The rotor's speed is a wide pale band under the generator's
+    line, on a right axis of its own; with ``gearbox_ratio`` that axis is
+    the left one divided by the ratio, so the band lies under the line
+    wherever the shaft does not twist.
     """
     Figure = _pyplot()
-    fig = figure if figure is not None else Figure(figsize=(12, 10))
+    fig = figure if figure is not None else Figure(figsize=(12, 10), layout="constrained")
     axes = fig.subplots(3, 1, sharex=True)
     time = _column(data, "time_s")
-    for axis in axes:
-        for flag, colour, alpha in (("generator_switch", GENERATOR_ON_COLOUR, 0.25),
-                                    ("softstart_window", SOFTSTART_COLOUR, 0.45),
-                                    ("brake_switch", BRAKE_COLOUR, 0.30)):
-            for start, end in _intervals(time, _column(data, flag)):
+    shadings = []
+    for flag, colour, alpha, label in (("generator_switch", GENERATOR_ON_COLOUR, 0.25, "generator on"),
+                                       ("softstart_window", SOFTSTART_COLOUR, 0.45, "soft-start window"),
+                                       ("brake_switch", BRAKE_COLOUR, 0.30, "brake on")):
+        intervals = list(_intervals(time, _column(data, flag)))
+        if intervals:
+            shadings.append(_shading_handle(colour, alpha, label))
+        for axis in axes:
+            for start, end in intervals:
                 axis.axvspan(start, end, color=colour, alpha=alpha, linewidth=0)
+    for axis in axes:
         axis.grid(True)
     speed, torque, power = axes
-    speed.plot(time, _column(data, "generator_speed_rpm"), color="#1f78b4", lw=2, label="generator")
     rotor = speed.twinx()
-    rotor.plot(time, rpm_from_rad_s(_column(data, "rotor_speed_rad_s")), color="#33a02c", lw=1, ls="--",
-               label="rotor (right axis)")
+    # Under the generator's line, not over it: the host axis is drawn above
+    # its twin with a see-through background.
+    rotor.set_zorder(speed.get_zorder() - 1)
+    speed.patch.set_visible(False)
+    rotor.plot(time, rpm_from_rad_s(_column(data, "rotor_speed_rad_s")), color="#33a02c", lw=7, alpha=0.35,
+               solid_capstyle="butt", label="rotor (right axis)")
+    speed.plot(time, _column(data, "generator_speed_rpm"), color="#1f78b4", lw=1.5, label="generator")
     rotor.set_ylabel("rotor speed [rpm]")
     if synchronous_speed_rpm is not None:
         speed.axhline(synchronous_speed_rpm, color="#555555", ls=":", label="synchronous")
     speed.set_ylabel("generator speed [rpm]")
+    if gearbox_ratio is not None:
+        low, high = speed.get_ylim()
+        rotor.set_ylim(low / gearbox_ratio, high / gearbox_ratio)
     handles = speed.get_legend_handles_labels()[0] + rotor.get_legend_handles_labels()[0]
-    speed.legend(handles=handles + _interval_handles(), loc="upper left", fontsize="small")
+    _legend_above(speed, handles + shadings)
     torque.plot(time, _column(data, "aero_torque_nm") / 1000.0, color="#6a3d9a", lw=2, label="aerodynamic")
     torque.plot(time, _column(data, "generator_brake_torque_nm") / 1000.0, color="#e31a1c", lw=2,
                 label="generator and brake")
     torque.set_ylabel("torque on low-speed shaft [kN m]")
-    torque.legend(loc="upper left", fontsize="small")
+    _legend_above(torque, torque.get_legend_handles_labels()[0])
     power.plot(time, _column(data, "electrical_power_kw"), color="#ff7f00", lw=2, label="electrical power")
     power.set_ylabel("electrical power [kW]")
     power.set_xlabel("time [s]")
-    power.legend(loc="upper left", fontsize="small")
+    _legend_above(power, power.get_legend_handles_labels()[0])
     if title:
         fig.suptitle(title)
     return fig
 
 
-def _interval_handles():
+def _legend_above(axis, handles) -> None:
+    # In one row above the panel: the traces span the whole width and height.
+    axis.legend(handles=handles, loc="lower left", bbox_to_anchor=(0.0, 1.01), borderaxespad=0.0,
+                ncol=len(handles), fontsize="small", frameon=False)
+
+
+def _shading_handle(colour: str, alpha: float, label: str):
     from matplotlib.patches import Patch
-    return [Patch(color=GENERATOR_ON_COLOUR, alpha=0.35, label="generator on"),
-            Patch(color=SOFTSTART_COLOUR, alpha=0.5, label="soft-start window"),
-            Patch(color=BRAKE_COLOUR, alpha=0.4, label="brake on")]
+    return Patch(color=colour, alpha=min(1.0, alpha + 0.1), label=label)
 
 
 def plot_steady_curve(curve, *, synchronous_shaft_speed_rad_s: Optional[float] = None, figure=None):

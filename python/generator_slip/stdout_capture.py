@@ -19,6 +19,8 @@ import threading
 import weakref
 from typing import Iterator
 
+from .errors import CaptureError
+
 if sys.platform == "win32":
     from . import capture_windows as _platform
 else:
@@ -31,6 +33,12 @@ LINE_END = b"\r\n"
 REDIRECT_LOCK = threading.RLock()
 
 
+# Room kept free in the capture file beyond what it holds, per call to come:
+# far more than the one soft-start line a call writes at most.
+ROOM_PER_CALL = 256
+_ROOM_CHUNK = 64 * 1024
+
+
 class StdoutCapture:
     """A private file that receives what the library writes to standard output."""
 
@@ -39,6 +47,7 @@ class StdoutCapture:
             self._fd = _above_standard_descriptors(file.fileno())
         self._saved = None
         self._redirected = False
+        self._room_end = 0
         # Closed by close(), or when the capture is collected.
         self._finalizer = weakref.finalize(self, os.close, self._fd)
 
@@ -65,6 +74,24 @@ class StdoutCapture:
         if self._redirected:
             self._redirected = False
             _platform.restore(self._saved)
+
+    def make_room(self, calls: int) -> None:
+        """Disk space for what ``calls`` calls can write, taken before they are made.
+
+        The library cannot report a write that a full disk refused: its line
+        would be lost without a word. So the space is allocated first, and a
+        disk without it raises CaptureError before any call is made.
+        """
+        needed = self.position() + calls * ROOM_PER_CALL
+        if needed <= self._room_end:
+            return
+        end = needed + _ROOM_CHUNK
+        try:
+            _allocate(self._fd, end)
+        except OSError as error:
+            raise CaptureError(f"no disk space for the soft-start lines of the next {calls} calls in the capture "
+                               f"file ({error.strerror}); those calls were not made") from None
+        self._room_end = end
 
     @property
     def fd(self) -> int:
@@ -111,6 +138,15 @@ def signals_deferred() -> Iterator[None]:
         yield
     finally:
         signal.pthread_sigmask(signal.SIG_SETMASK, previous)
+
+
+def _allocate(fd: int, size: int) -> None:
+    # posix_fallocate takes real blocks; extending the file elsewhere (Windows)
+    # writes it out, which takes them too. A sparse extension would not.
+    if hasattr(os, "posix_fallocate"):
+        os.posix_fallocate(fd, 0, size)
+    elif os.fstat(fd).st_size < size:
+        os.ftruncate(fd, size)
 
 
 def _above_standard_descriptors(fd: int) -> int:

@@ -1,8 +1,12 @@
 """Unit conversions the package shows results in.
 
 The module converts rpm to rad/s as 2 x n x PI / 60 with PI to eleven
-decimals; the package's own conversions, for pictures and reports, use the
-same constant so that its numbers line up with the module's.
+decimals, not the double closest to pi. This is the package's one copy of
+that constant (Python cannot read the module's, and the package must work
+where it has no native half); every conversion of the package, its tests
+and examples goes through it, and a test holds it to the module's own, read
+from the native half, so that the package's numbers line up with the
+module's to the bit.
 """
 
 MODULE_PI = 3.14159265359

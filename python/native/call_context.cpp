@@ -116,22 +116,24 @@ long CallContext::run(long count, const float *time_s, const float *shaft_speed_
     for (long k = 0; k < count; ++k) {
         const std::size_t before = capture_.size();
         call(time_s[k], shaft_speed_rad_s[k], generator_switch[k], brake_switch[k]);
-        const float torque = output_[GENERATOR_INDEX(GENERATOR_OUT_TORQUE)];
-        const float power = output_[GENERATOR_INDEX(GENERATOR_OUT_POWER)];
-        torque_nm[k] = torque;
-        power_kw[k] = power;
+        torque_nm[k] = output_[GENERATOR_INDEX(GENERATOR_OUT_TORQUE)];
+        power_kw[k] = output_[GENERATOR_INDEX(GENERATOR_OUT_POWER)];
         wrote[k] = capture_.size() != before ? 1 : 0;
+    }
+    set_active_capture(nullptr);
+    // Judged after the calls, from their inputs and outputs alone: a loop
+    // without the opaque call keeps its state in registers.
+    for (long k = 0; k < count; ++k) {
         const double speed = shaft_speed_rad_s[k];
         OperatingSample sample{};
         sample.connected = update_connected(shaft_speed_rad_s[k], generator_switch[k]);
         sample.generator_speed_rad_s =
             static_cast<double>(static_cast<float>(speed * static_cast<double>(gearbox_ratio_)));
         // The output torque acts on the shaft; the shaft delivers its opposite.
-        sample.shaft_power_w = -static_cast<double>(torque) * speed;
-        sample.electrical_power_w = static_cast<double>(power) * 1000.0;
+        sample.shaft_power_w = -static_cast<double>(torque_nm[k]) * speed;
+        sample.electrical_power_w = static_cast<double>(power_kw[k]) * 1000.0;
         broken[k] = static_cast<std::uint8_t>(record_range_step(excursions, range_, time_s[k], sample));
     }
-    set_active_capture(nullptr);
     totals.steps = excursions.steps;
     totals.first_time_s = excursions.first_time_s;
     totals.last_time_s = excursions.last_time_s;

@@ -1,5 +1,7 @@
 // The C face of the package's native half, called through ctypes.
 #include "call_context.h"
+#include "global/global.h"
+#include "parameter_table.h"
 #include "stdout_route.h"
 
 #include <cstring>
@@ -72,4 +74,26 @@ GSC_EXPORT const char *gsc_range_rule_key(std::uint32_t rule)
 GSC_EXPORT double gsc_default_overspeed_factor()
 {
     return DEFAULT_OVERSPEED_FACTOR;
+}
+
+// The C++ parameter table, row by row, so that the package's own copy can be
+// held to it: 0 and the row's fields for an index in the table, 1 past it.
+GSC_EXPORT int gsc_parameter(std::size_t index, const char **key, int *channel, const char **unit,
+                             const char **meaning)
+{
+    const auto &table = generator_parameter_channels();
+    if (index >= table.size()) {
+        return 1;
+    }
+    *key = table[index].key;
+    *channel = table[index].channel;
+    *unit = table[index].unit;
+    *meaning = table[index].meaning;
+    return 0;
+}
+
+// The model's own pi, with which it converts rpm to rad/s.
+GSC_EXPORT double gsc_model_pi()
+{
+    return PI;
 }

@@ -49,6 +49,27 @@ def test_example_study_writes_its_picture(top, library, tmp_path):
     assert sorted(p.name for p in tmp_path.iterdir()) == ["study.png"]
 
 
+def test_example_study_keeps_its_legends_off_the_traces(top):
+    # Loaded as a module: its drawing, given two runs that fill each panel's whole width.
+    import importlib.util
+    import numpy as np
+    spec = importlib.util.spec_from_file_location("startup_study", top / "examples" / "python" / "startup_study.py")
+    study = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(study)
+    time = np.linspace(0.0, 20.0, 201)
+    runs = {name: {"time_s": time, "shaft_speed_rad_s": np.linspace(1.0, 1.8, 201) * scale,
+                   "torque_nm": np.linspace(0.0, -4e5, 201) * scale} for name, scale in (("a", 1.0), ("b", 0.9))}
+    figure = study.draw(runs, {"gearbox_ratio": 90.0, "synchronous_speed_rpm": 1500.0})
+    from matplotlib.backends.backend_agg import FigureCanvasAgg
+    renderer = FigureCanvasAgg(figure).get_renderer()
+    figure.draw(renderer)  # lays the panels out as savefig does
+    for axis in figure.axes:
+        legend = axis.get_legend().get_window_extent(renderer)
+        panel = axis.get_window_extent(renderer)
+        assert legend.x0 >= panel.x1, f"the legend of '{axis.get_ylabel()}' lies on its panel"
+        assert legend.x1 <= figure.bbox.x1, "the legend is cut off by the figure's edge"
+
+
 def test_curve_refuses_to_overwrite_its_input(params_file, library, tmp_path, capsys):
     parameters = tmp_path / "params.toml"
     parameters.write_bytes(params_file.read_bytes())

@@ -5,6 +5,7 @@ import numpy as np
 import pytest
 
 from generator_slip import GenhostError, GenhostNotFoundError, genhost
+from generator_slip.units import rpm_from_rad_s
 
 
 @pytest.fixture(scope="module")
@@ -87,6 +88,37 @@ def test_simulation_picture(startup_run, tmp_path):
     target = tmp_path / "run.png"
     figure.savefig(target)
     assert target.read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
+
+
+def _run_columns(brake_from: int):
+    # 100 rows: generator on from row 20, soft-start window rows 20 to 39, the brake from brake_from on.
+    rows = np.arange(100)
+    speed = 1.5 + 0.003 * rows
+    return {"time_s": 0.1 * rows, "rotor_speed_rad_s": speed, "generator_speed_rpm": rpm_from_rad_s(speed * 90.0),
+            "generator_switch": rows >= 20, "softstart_window": (rows >= 20) & (rows < 40),
+            "brake_switch": rows >= brake_from, "aero_torque_nm": np.full(100, 4e5),
+            "generator_brake_torque_nm": -4e3 * rows, "electrical_power_kw": 7.0 * rows}
+
+
+@pytest.mark.parametrize("brake_from, shaded", [
+    (100, ["generator on", "soft-start window"]),              # the brake never acts: no entry for it
+    (80, ["generator on", "soft-start window", "brake on"]),
+])
+def test_simulation_picture_legends_above_the_panels_for_what_happened(brake_from, shaded):
+    from matplotlib.backends.backend_agg import FigureCanvasAgg
+    from generator_slip.plots import plot_simulation
+    figure = plot_simulation(_run_columns(brake_from), synchronous_speed_rpm=1500.0, gearbox_ratio=90.0)
+    renderer = FigureCanvasAgg(figure).get_renderer()
+    figure.draw(renderer)
+    speed, torque, power, rotor = figure.axes
+    labels = [text.get_text() for text in speed.get_legend().get_texts()]
+    assert labels == ["generator", "synchronous", "rotor (right axis)"] + shaded
+    for axis in (speed, torque, power):
+        legend, panel = axis.get_legend().get_window_extent(renderer), axis.get_window_extent(renderer)
+        assert legend.y0 >= panel.y1, f"the legend of '{axis.get_ylabel()}' lies on its panel"
+    # The rotor's axis is the generator's divided by the ratio: the band lies under the line.
+    assert np.allclose(np.array(rotor.get_ylim()) * 90.0, speed.get_ylim())
+    assert rotor.get_zorder() < speed.get_zorder()
 
 
 

@@ -4,7 +4,7 @@ import numpy as np
 import pytest
 
 from generator_slip import Generator, load_parameters
-from generator_slip.units import rpm_from_rad_s
+from generator_slip.units import RAD_S_PER_RPM, rpm_from_rad_s
 
 PULLOUT, POWER_SIGN, OVERSPEED = 1, 2, 4
 
@@ -17,7 +17,7 @@ def parameters(params_file):
 
 def _shaft_speed(parameters, slip_pu):
     """Low-speed shaft speed at a slip in units of rated slip (1 % here)."""
-    synchronous = parameters["synchronous_speed_rpm"] * 2.0 * 3.14159265359 / 60.0 / parameters["gearbox_ratio"]
+    synchronous = parameters["synchronous_speed_rpm"] * RAD_S_PER_RPM / parameters["gearbox_ratio"]
     return synchronous * (1.0 + 0.01 * slip_pu)
 
 
@@ -74,7 +74,7 @@ def test_a_run_in_range_has_no_summary_and_the_limit_is_the_callers(parameters, 
     with Generator(parameters, library, overspeed_factor=1.005) as strict:
         summary = strict.run(time, speed).outside_range
     assert summary["rules"] == ["overspeed"] and summary["steps"] == 100
-    assert summary["overspeed_limit_rpm"] == pytest.approx(rpm_from_rad_s(1.005 * 1500.0 * 2 * 3.14159265359 / 60.0))
+    assert summary["overspeed_limit_rpm"] == pytest.approx(rpm_from_rad_s(1.005 * 1500.0 * RAD_S_PER_RPM))
 
 
 def test_the_connection_carries_over_from_steps_to_runs(parameters, library):

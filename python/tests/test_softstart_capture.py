@@ -7,6 +7,7 @@ import textwrap
 import pytest
 
 from generator_slip import PARAMETER_CHANNELS, Generator
+from generator_slip.units import RAD_S_PER_RPM
 
 
 CHILD = textwrap.dedent("""
@@ -123,7 +124,7 @@ def test_closed_standard_output_stays_closed(sequences, library, call_path):
 
 def _window_calls(parameters, count):
     # Cut in at once, then every call inside the soft-start window: one line each.
-    speed = 1.01 * parameters["synchronous_speed_rpm"] * 2.0 * 3.14159265359 / 60.0 / parameters["gearbox_ratio"]
+    speed = 1.01 * parameters["synchronous_speed_rpm"] * RAD_S_PER_RPM / parameters["gearbox_ratio"]
     window = parameters["softstart_time_s"]
     return [(window * k / (2 * count), speed, 1.0, 0.0) for k in range(count)]
 
@@ -182,11 +183,12 @@ FORK_CHILD = textwrap.dedent("""
     import os, sys
     import generator_slip.native_calls
     from generator_slip import Generator, load_parameters
+    from generator_slip.units import RAD_S_PER_RPM
     params_file, library, path = sys.argv[1], sys.argv[2], sys.argv[3]
     if path == "redirect":
         generator_slip.native_calls.supported = lambda: False
     parameters = load_parameters(params_file)
-    speed = 1.01 * parameters["synchronous_speed_rpm"] * 2.0 * 3.14159265359 / 60.0 / parameters["gearbox_ratio"]
+    speed = 1.01 * parameters["synchronous_speed_rpm"] * RAD_S_PER_RPM / parameters["gearbox_ratio"]
     generator = Generator(parameters, library)
     generator.step(0.0, speed)                       # cut in: one line, the parent's
     child = os.fork()
@@ -219,8 +221,9 @@ def test_a_forked_child_has_its_own_capture_and_leaves_the_parents_copy(params_f
 FULL_DISK = textwrap.dedent("""
     import resource, sys
     from generator_slip import Generator, load_parameters
+    from generator_slip.units import RAD_S_PER_RPM
     parameters = load_parameters(sys.argv[1])
-    speed = 1.01 * parameters["synchronous_speed_rpm"] * 2.0 * 3.14159265359 / 60.0 / parameters["gearbox_ratio"]
+    speed = 1.01 * parameters["synchronous_speed_rpm"] * RAD_S_PER_RPM / parameters["gearbox_ratio"]
     with Generator(parameters, sys.argv[2]) as generator:
         # From here on no file of this process may grow: a full disk.
         resource.setrlimit(resource.RLIMIT_FSIZE, (0, resource.RLIM_INFINITY))
@@ -236,3 +239,30 @@ def test_a_full_disk_loses_no_line(params_file, library):
                           capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
     assert done.stdout.split() == ["500"]
+
+
+def test_without_a_native_half_a_full_disk_is_refused_before_the_call(params_file, library, monkeypatch):
+    # The library cannot tell its host that a write failed: the disk space
+    # for the lines is taken before the calls, and a disk without it raises.
+    import errno
+    import generator_slip.native_calls
+    from generator_slip import CaptureError, load_parameters, stdout_capture
+    monkeypatch.setattr(generator_slip.native_calls, "supported", lambda: False)
+    parameters = load_parameters(params_file)
+    calls = _window_calls(parameters, 3)
+    with Generator(parameters, library) as generator:
+        generator.step(*calls[0])
+        capture = generator._capture
+        # The room is real blocks, not a sparse extension.
+        assert os.fstat(capture.fd).st_blocks * 512 >= capture.position() + stdout_capture.ROOM_PER_CALL
+
+        def full(fd, size):
+            raise OSError(errno.ENOSPC, os.strerror(errno.ENOSPC))
+
+        monkeypatch.setattr(stdout_capture, "_allocate", full)
+        capture._room_end = capture.position()  # the room taken so far is used up
+        with pytest.raises(CaptureError, match="no disk space .* those calls were not made"):
+            generator.step(*calls[1])
+        with pytest.raises(CaptureError, match="no disk space"):
+            generator.run([c[0] for c in calls[1:]], [c[1] for c in calls[1:]])
+        assert generator.calls == 1 and generator.softstart_line_count == 1

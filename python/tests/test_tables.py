@@ -1,5 +1,7 @@
-"""The package's channel numbers and parameter names are the header's and genhost's."""
+"""The package's channel numbers, parameter table and rpm conversion are the C++ homes'."""
 import re
+
+import pytest
 
 from generator_slip import PARAMETER_CHANNELS, channels
 
@@ -9,14 +11,16 @@ def _header_enums(top) -> dict:
     return {name: int(value) for name, value in re.findall(r"(GENERATOR_(?:IN|OUT)_[A-Z0-9_]+) = (\d+)", text)}
 
 
-def _genhost_table(top, enums) -> list:
-    # The C++ table of TOML key -> channel constant, wherever it lives in the sources.
-    pattern = re.compile(r'\{"([a-z0-9_]+)", (GENERATOR_IN_[A-Z0-9_]+),')
-    for path in sorted(list((top / "src").rglob("*.cpp")) + list((top / "host").rglob("*.cpp"))):
-        found = pattern.findall(path.read_text())
-        if len(found) >= 14:
-            return [(key, enums[name]) for key, name in found]
-    raise AssertionError("no parameter table found in src/ or host/")
+@pytest.fixture(scope="module")
+def native(library):
+    from generator_slip import native_calls
+    return native_calls.load(library)
+
+
+@pytest.fixture(scope="module")
+def cpp_parameter_table(native):
+    from generator_slip import native_calls
+    return native_calls.parameter_table(native)
 
 
 def test_call_channels_are_the_headers(top):
@@ -27,9 +31,22 @@ def test_call_channels_are_the_headers(top):
     assert (channels.OUT_TORQUE, channels.OUT_POWER) == (enums["GENERATOR_OUT_TORQUE"], enums["GENERATOR_OUT_POWER"])
 
 
-def test_parameter_names_and_channels_are_genhosts(top):
-    table = _genhost_table(top, _header_enums(top))
-    assert [(p.key, p.channel) for p in PARAMETER_CHANNELS] == table
+def test_the_parameter_table_has_the_cpp_tables_rows_in_its_order(cpp_parameter_table):
+    assert [p.key for p in PARAMETER_CHANNELS] == [row[0] for row in cpp_parameter_table]
+
+
+# Every column of every row, against the table the C++ homes are built with
+# (read from the package's native half, which is linked with it).
+@pytest.mark.parametrize("entry", PARAMETER_CHANNELS, ids=[p.key for p in PARAMETER_CHANNELS])
+def test_each_parameter_is_the_cpp_tables(cpp_parameter_table, entry):
+    row = {key: (key, channel, unit, meaning) for key, channel, unit, meaning in cpp_parameter_table}[entry.key]
+    assert (entry.key, entry.channel, entry.unit, entry.meaning) == row
+
+
+def test_the_rpm_conversion_is_the_models(native):
+    from generator_slip.units import MODULE_PI, RAD_S_PER_RPM
+    assert MODULE_PI == native.gsc_model_pi()
+    assert RAD_S_PER_RPM == 2.0 * native.gsc_model_pi() / 60.0
 
 
 def test_windows_layers_compile(top):
