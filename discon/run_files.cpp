@@ -60,11 +60,8 @@ void RunFiles::softstart_line(const char *text, std::size_t length)
     log_failed_ = log_failed_ || log_ == nullptr || std::fwrite(text, 1, length, log_) != length;
 }
 
-void RunFiles::row(const CallRow &r)
+void RunFiles::write_row(const CallRow &r)
 {
-    if (csv_ == nullptr) {
-        return;
-    }
     const std::string text = shortest(r.time_s) + "," + shortest(r.generator_speed_rad_s) + "," +
                              (r.generator_on ? "1" : "0") + "," + (r.brake_on ? "1" : "0") + "," +
                              shortest(r.generator_torque_nm) + "," + shortest(r.brake_torque_nm) + "," +
@@ -73,7 +70,7 @@ void RunFiles::row(const CallRow &r)
     csv_failed_ = csv_failed_ || !put(csv_, text);
 }
 
-bool RunFiles::ok(std::string &problem) const
+bool RunFiles::name_failure(std::string &problem) const
 {
     if (log_failed_) {
         problem = "cannot write the log " + log_path_;

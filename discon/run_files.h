@@ -33,7 +33,13 @@ public:
     // A line for the log and for standard error (warnings, the count).
     void note(const std::string &line);
     void softstart_line(const char *text, std::size_t length);
-    void row(const CallRow &row);
+    // A CSV row, when the run keeps a CSV.
+    void row(const CallRow &r)
+    {
+        if (csv_ != nullptr) {
+            write_row(r);
+        }
+    }
     // Pushes everything written so far to the files (a checkpoint).
     bool flush(std::string &problem);
     // Closes both files; false when anything written could not be.
@@ -42,10 +48,13 @@ public:
     std::uint64_t softstart_lines = 0;
 
     // False, with the file named, once a write has failed.
-    bool ok(std::string &problem) const;
+    bool ok(std::string &problem) const { return (!log_failed_ && !csv_failed_) || name_failure(problem); }
     const std::string &log_file() const { return log_path_; }
 
 private:
+    void write_row(const CallRow &r);
+    bool name_failure(std::string &problem) const;
+
     std::FILE *log_ = nullptr;
     std::FILE *csv_ = nullptr;
     std::string log_path_;
