@@ -208,8 +208,10 @@ bool step_run(Run &run, float *avrSWAP, std::string &problem)
     if (range_crossed(run.range, judged)) {
         run.files.note(range_crossing_line(run.range, judged));
     }
-    run.files.row(CallRow{time, speed, run.switches.generator_on, run.switches.brake_on, result.M, result.BT,
-                          result.PE, run.generator.CONNECTED, result.SOFTSTART});
+    if (run.files.keeps_csv()) {
+        run.files.row(CallRow{time, speed, run.switches.generator_on, run.switches.brake_on, result.M, result.BT,
+                              result.PE, run.generator.CONNECTED, result.SOFTSTART});
+    }
     return run.files.ok(problem);
 }
 

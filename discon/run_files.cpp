@@ -60,8 +60,11 @@ void RunFiles::softstart_line(const char *text, std::size_t length)
     log_failed_ = log_failed_ || log_ == nullptr || std::fwrite(text, 1, length, log_) != length;
 }
 
-void RunFiles::write_row(const CallRow &r)
+void RunFiles::row(const CallRow &r)
 {
+    if (csv_ == nullptr) {
+        return;
+    }
     const std::string text = shortest(r.time_s) + "," + shortest(r.generator_speed_rad_s) + "," +
                              (r.generator_on ? "1" : "0") + "," + (r.brake_on ? "1" : "0") + "," +
                              shortest(r.generator_torque_nm) + "," + shortest(r.brake_torque_nm) + "," +

@@ -33,13 +33,9 @@ public:
     // A line for the log and for standard error (warnings, the count).
     void note(const std::string &line);
     void softstart_line(const char *text, std::size_t length);
-    // A CSV row, when the run keeps a CSV.
-    void row(const CallRow &r)
-    {
-        if (csv_ != nullptr) {
-            write_row(r);
-        }
-    }
+    // Whether the run keeps a CSV, one row a call.
+    bool keeps_csv() const { return csv_ != nullptr; }
+    void row(const CallRow &row);
     // Pushes everything written so far to the files (a checkpoint).
     bool flush(std::string &problem);
     // Closes both files; false when anything written could not be.
@@ -52,7 +48,6 @@ public:
     const std::string &log_file() const { return log_path_; }
 
 private:
-    void write_row(const CallRow &r);
     bool name_failure(std::string &problem) const;
 
     std::FILE *log_ = nullptr;
