@@ -126,7 +126,10 @@ bool drop_idle_run(const std::string &name)
 void drop_taken_run(Run &run)
 {
     RunSlot &slot = *run.slot;
-    const std::unique_ptr<Run> dropped = std::move(slot.run);  // the caller's take keeps every other call off
+    // Destroyed while still taken: a first call for the same name on another
+    // thread meanwhile is refused as overlapping, never as finding the
+    // files this run is releasing still claimed.
+    slot.run.reset();
     release_slot(slot);
 }
 
