@@ -146,10 +146,10 @@ Run *keep_taken_run(const std::string &name, std::unique_ptr<Run> run)
             return nullptr;
         }
         run->slot = &slot;
-        kept = run.get();
         // cppcheck-suppress unreadVariable ; held to be destroyed after the lock is released
         replaced = std::move(slot.run);
         slot.run = std::move(run);
+        kept = slot.run.get();
         table().recent.store(&slot, std::memory_order_release);
     }
     return kept;
