@@ -102,8 +102,9 @@ void start(const Call &call, int status, const std::string &name)
     give_back(*run);
 }
 
-// A step of a run the call has taken; gives it back.
-void step(const Call &call, Run &run)
+// A step of a run the call has taken; gives it back. Inlined: it is most
+// of what a steady call does.
+[[gnu::always_inline]] inline void step(const Call &call, Run &run)
 {
     std::string problem;
     if (call_chained(run, call, run.input.bridge.controller_input) && !step_run(run, call.swap, problem)) {
