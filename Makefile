@@ -105,6 +105,15 @@ bench: deps-bench
 	bench/callgrind.sh build/bench
 	bench/syscalls.sh build/bench
 
+# The OpenFAST module's steady call against a module that only writes
+# record 47 (time) and against the model (instructions).
+.PHONY: bench-discon
+bench-discon: deps-bench
+	cmake --preset bench
+	cmake --build --preset bench --target discon_bench discon_driver call_driver generator_discon
+	build/bench/bench/discon/discon_bench build/bench/discon/libgenerator_discon.so build/bench/bench/discon/discon_record_47.so
+	bench/discon/callgrind.sh build/bench
+
 # Simulated steps per second for the start-up example at 1 kHz over 600 s,
 # with and without CSV output. Not part of `make test`.
 bench-host: build

@@ -102,6 +102,17 @@ void start(const Call &call, int status, const std::string &name)
     give_back(*run);
 }
 
+// A step of a run the call has taken; gives it back. Inlined: it is most
+// of what a steady call does.
+[[gnu::always_inline]] inline void step(const Call &call, Run &run)
+{
+    std::string problem;
+    if (call_chained(run, call, run.input.bridge.controller_input) && !step_run(run, call.swap, problem)) {
+        refuse(call, problem);
+    }
+    give_back(run);
+}
+
 void dispatch(const Call &call, int status, std::string_view name)
 {
     if (status == FIRST_CALL || status == RESTART) {
@@ -125,10 +136,7 @@ void dispatch(const Call &call, int status, std::string_view name)
     std::string problem;
     switch (status) {
     case STEP:
-        if (call_chained(*run, call, run->input.bridge.controller_input) && !step_run(*run, call.swap, problem)) {
-            refuse(call, problem);
-        }
-        give_back(*run);
+        step(call, *run);
         return;
     case CHECKPOINT: {
         const std::optional<std::string> infile = required_infile(call);
@@ -147,7 +155,7 @@ void dispatch(const Call &call, int status, std::string_view name)
     default: {
         const bool chained_ok = call_chained(*run, call, run->input.bridge.controller_input);
         const bool finished = finish_run(*run, problem);
-        drop_taken_run(std::string(name), *run);
+        drop_taken_run(*run);
         if (chained_ok && !finished) {
             refuse(call, problem);
         }
@@ -164,6 +172,13 @@ void discon_call(float *avrSWAP, int *aviFAIL, const char *accINFILE, char *avcO
     const Call call{avrSWAP, aviFAIL, accINFILE, avcOUTNAME, avcMSG};
     *aviFAIL = 0;
     const float status = records::read(avrSWAP, records::STATUS);
+    if (status == STEP) {
+        // A turbine stepped call after call: its run is found with one comparison of its name.
+        if (Run *recent = take_recent_run(avcOUTNAME, records::read(avrSWAP, records::OUTNAME_LENGTH))) {
+            step(call, *recent);
+            return;
+        }
+    }
     const bool known = status == FIRST_CALL || status == STEP || status == LAST_CALL || status == CHECKPOINT ||
                        status == RESTART;
     if (!known) {

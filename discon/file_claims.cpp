@@ -3,6 +3,7 @@
 #include "file_identity.h"
 #include "run_lock.h"
 
+#include <algorithm>
 #include <list>
 
 namespace {
@@ -56,10 +57,10 @@ bool FileClaims::claim_and_open(const std::string &run_name, const std::vector<N
                                 const std::vector<NamedFile> &outputs,
                                 const std::function<bool(std::string &)> &open, std::string &problem)
 {
-    std::vector<FileIdentity> input_ids;
-    for (const NamedFile &input : inputs) {
-        input_ids.push_back(input.path.empty() ? FileIdentity{} : identity_of(input.path));
-    }
+    std::vector<FileIdentity> input_ids(inputs.size());
+    std::transform(inputs.begin(), inputs.end(), input_ids.begin(), [](const NamedFile &input) {
+        return input.path.empty() ? FileIdentity{} : identity_of(input.path);
+    });
     RunsLocked locked;
     std::vector<FileIdentity> output_ids;
     for (const NamedFile &output : outputs) {
@@ -79,6 +80,7 @@ bool FileClaims::claim_and_open(const std::string &run_name, const std::vector<N
             }
         }
         for (const Claim &claim : claims()) {
+            // cppcheck-suppress useStlAlgorithm ; the claim found names its run and spelling in the message
             if (same_existing(id, claim.identity)) {
                 problem = output.what + ": " + output.path + " is written by the run \"" + claim.run_name +
                           "\" already (as " + claim.path + "): give each turbine a log of its own";

@@ -36,6 +36,22 @@ std::optional<std::string_view> view_interface_string(const char *text, float le
     return std::string_view(text, size);
 }
 
+bool interface_string_is(const char *text, float length_record, std::string_view value)
+{
+    const std::optional<std::size_t> length = usable_length(length_record);
+    if (text == nullptr || !length) {
+        return false;
+    }
+    // VALUE followed by the zero within the length: the first zero ends the
+    // string there, since VALUE, as read, holds none.
+    if (value.size() < *length && text[value.size()] == '\0' &&
+        std::memcmp(text, value.data(), value.size()) == 0) {
+        return true;
+    }
+    const std::optional<std::string_view> read = view_interface_string(text, length_record);
+    return read && *read == value;
+}
+
 std::optional<std::string> read_interface_string(const char *text, float length_record)
 {
     const std::optional<std::string_view> view = view_interface_string(text, length_record);

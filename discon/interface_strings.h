@@ -15,6 +15,12 @@ std::optional<std::string> read_interface_string(const char *text, float length_
 // The same characters, in place: nothing is copied or allocated.
 std::optional<std::string_view> view_interface_string(const char *text, float length_record);
 
+// Whether the string the host passes as TEXT (its length in LENGTH_RECORD)
+// reads as VALUE, a string as a read gives it (no zero, no trailing blank);
+// decided with one comparison when TEXT ends with the zero right after
+// VALUE's characters, as hosts pass a name on every call.
+bool interface_string_is(const char *text, float length_record, std::string_view value);
+
 // Writes MESSAGE into AVCMSG, NUL-terminated, cut to fit ROOM_RECORD
 // (record 49). Writes nothing when the record holds no usable room.
 void write_interface_message(char *avcmsg, float room_record, const std::string &message);

@@ -32,7 +32,7 @@ std::string where(const RangeWatch &watch, const RangeCall &call)
 
 }  // namespace
 
-std::string watch_range(RangeWatch &watch, const RangeCall &call)
+bool range_crossed(RangeWatch &watch, const RangeCall &call)
 {
     const double speed = call.generator_speed_rad_s;
     // Shaft power into the generator: its speed times the torque it takes.
@@ -41,12 +41,14 @@ std::string watch_range(RangeWatch &watch, const RangeCall &call)
     const std::uint32_t broken = record_range_step(watch.totals, watch.range, call.time_s, sample);
     const bool was_outside = watch.outside != 0;
     watch.outside = broken;
-    if ((broken != 0) == was_outside) {
-        return std::string();
-    }
-    if (broken != 0) {
+    return (broken != 0) != was_outside;
+}
+
+std::string range_crossing_line(const RangeWatch &watch, const RangeCall &call)
+{
+    if (watch.outside != 0) {
         return "generator: warning: t = " + shortest(call.time_s) + " s: the run leaves the operating range (" +
-               where(watch, call) + "): " + rule_list(broken);
+               where(watch, call) + "): " + rule_list(watch.outside);
     }
     return "generator: warning: t = " + shortest(call.time_s) + " s: the run is back in the operating range (" +
            where(watch, call) + ")";

@@ -24,9 +24,11 @@ struct RangeCall {
     float electrical_power_w;
 };
 
-// Judges CALL; returns the warning line when the run leaves the range or
-// comes back into it, an empty string (nothing built) otherwise.
-std::string watch_range(RangeWatch &watch, const RangeCall &call);
+// Judges CALL; true when the run has just left the range or come back into it.
+bool range_crossed(RangeWatch &watch, const RangeCall &call);
+
+// The warning line for the crossing CALL has just made.
+std::string range_crossing_line(const RangeWatch &watch, const RangeCall &call);
 
 // The totals for the last call; empty when the run never left the range.
 std::string range_totals(const RangeWatch &watch);

@@ -76,6 +76,9 @@ std::unique_ptr<Run> run_from_text(const std::string &file, const std::string &t
     run->switches = initial_switches(run->input);
     write_parameter_channels(run->input.generator, run->frame);
     run->gearbox_ratio = run->input.generator.at(GENERATOR_IN_GEARBOX_RATIO);
+    if (run->input.bridge.pitch_deg) {
+        run->pitch_demand_rad = static_cast<float>(*run->input.bridge.pitch_deg * RAD_PER_DEG);
+    }
     run->range.range = operating_range(run->input.generator);
     return run;
 }
@@ -196,19 +199,19 @@ bool step_run(Run &run, float *avrSWAP, std::string &problem)
     records::write(avrSWAP, records::SHAFT_BRAKE_STATUS, records::BRAKE_FROM_RECORD_107);
     records::write(avrSWAP, records::BRAKE_TORQUE_DEMAND, std::fabs(result.BT));
     if (!run.chained) {
-        const float pitch = static_cast<float>(*run.input.bridge.pitch_deg * RAD_PER_DEG);
         for (const int record : {records::PITCH_DEMAND_COLLECTIVE, records::PITCH_DEMAND_BLADE_1,
                                  records::PITCH_DEMAND_BLADE_2, records::PITCH_DEMAND_BLADE_3}) {
-            records::write(avrSWAP, record, pitch);
+            records::write(avrSWAP, record, run.pitch_demand_rad);
         }
     }
-    const std::string range_line =
-        watch_range(run.range, RangeCall{time, speed, run.generator.CONNECTED, result.M, result.PE});
-    if (!range_line.empty()) {
-        run.files.note(range_line);
+    const RangeCall judged{time, speed, run.generator.CONNECTED, result.M, result.PE};
+    if (range_crossed(run.range, judged)) {
+        run.files.note(range_crossing_line(run.range, judged));
     }
-    run.files.row(CallRow{time, speed, run.switches.generator_on, run.switches.brake_on, result.M, result.BT,
-                          result.PE, run.generator.CONNECTED, result.SOFTSTART});
+    if (run.files.keeps_csv()) {
+        run.files.row(CallRow{time, speed, run.switches.generator_on, run.switches.brake_on, result.M, result.BT,
+                              result.PE, run.generator.CONNECTED, result.SOFTSTART});
+    }
     return run.files.ok(problem);
 }
 

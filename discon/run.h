@@ -12,6 +12,8 @@
 #include <memory>
 #include <string>
 
+struct RunSlot;
+
 struct Run {
     ControllerInput input;
     TSLIP_GENERATOR generator = TSLIP_GENERATOR_INITIAL;
@@ -21,11 +23,12 @@ struct Run {
     // fills in time, speed and switches.
     float frame[GENERATOR_INPUT_COUNT] = {};
     float gearbox_ratio = 0.0F;
+    float pitch_demand_rad = 0.0F;  // bridge.pitch_deg, written to the pitch records when no controller is chained
     // Claims first, files after: the files are closed before the claims end.
     FileClaims claims;
     RunFiles files;
     std::unique_ptr<ControllerModule> chained;
-    bool taken = false;  // a call is using the run (the run table's lock guards it)
+    RunSlot *slot = nullptr;  // its place in the run table, which says whether a call is using it
 };
 
 // A fresh run from the controller input file INFILE (status 0): read,

@@ -73,7 +73,7 @@ void RunFiles::row(const CallRow &r)
     csv_failed_ = csv_failed_ || !put(csv_, text);
 }
 
-bool RunFiles::ok(std::string &problem) const
+bool RunFiles::name_failure(std::string &problem) const
 {
     if (log_failed_) {
         problem = "cannot write the log " + log_path_;

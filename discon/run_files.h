@@ -33,6 +33,8 @@ public:
     // A line for the log and for standard error (warnings, the count).
     void note(const std::string &line);
     void softstart_line(const char *text, std::size_t length);
+    // Whether the run keeps a CSV, one row a call.
+    bool keeps_csv() const { return csv_ != nullptr; }
     void row(const CallRow &row);
     // Pushes everything written so far to the files (a checkpoint).
     bool flush(std::string &problem);
@@ -42,10 +44,12 @@ public:
     std::uint64_t softstart_lines = 0;
 
     // False, with the file named, once a write has failed.
-    bool ok(std::string &problem) const;
+    bool ok(std::string &problem) const { return (!log_failed_ && !csv_failed_) || name_failure(problem); }
     const std::string &log_file() const { return log_path_; }
 
 private:
+    bool name_failure(std::string &problem) const;
+
     std::FILE *log_ = nullptr;
     std::FILE *csv_ = nullptr;
     std::string log_path_;

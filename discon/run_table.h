@@ -17,8 +17,13 @@ struct Run;
 
 enum class TakeResult { Taken, Missing, Busy };
 
+// The run named by the last take, taken, when the host's avcOUTNAME (its
+// length in LENGTH_RECORD) names it and no other call has it: a turbine
+// stepped call after call is found with one comparison of its name, without
+// the table's lock. Nullptr otherwise; take_run then says why.
+Run *take_recent_run(const char *outname, float length_record);
+
 // Finds the run NAME and takes it: RUN is set when the result is Taken.
-// Finding a run allocates nothing, so that a step call stays cheap.
 TakeResult take_run(std::string_view name, Run *&run);
 // Ends the take of a run: the next call for it may use it, or drop it.
 void give_back(Run &run);
@@ -27,7 +32,7 @@ void give_back(Run &run);
 // false (nothing dropped) when another call has it taken.
 bool drop_idle_run(const std::string &name);
 // Drops RUN, which the caller has taken (the last call).
-void drop_taken_run(const std::string &name, Run &run);
+void drop_taken_run(Run &run);
 
 // Puts RUN under NAME, taken by the caller, and returns it; nullptr (RUN
 // destroyed) when another call has taken a run of that name meanwhile.

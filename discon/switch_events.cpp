@@ -17,6 +17,9 @@ SwitchState initial_switches(const ControllerInput &input)
 void apply_events(const std::vector<SwitchEvent> &events, float time_s, float step_s,
                   float generator_speed_rad_s, SwitchState &state)
 {
+    if (events.empty()) {
+        return;  // most runs switch nothing: a step then costs nothing here
+    }
     const double h = std::isfinite(step_s) && step_s > 0.0F ? static_cast<double>(step_s) : 0.0;
     const double rpm = static_cast<double>(generator_speed_rad_s) / RPM_TO_RAD_S;
     for (std::size_t i = 0; i < events.size(); ++i) {

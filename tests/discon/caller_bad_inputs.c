@@ -324,6 +324,66 @@ static int warning_case(discon_fn discon, const char *workdir)
     return fail == 0 && warned ? 0 : 1;
 }
 
+/* Counts the lines of the file at PATH that hold TEXT; -1 when it cannot be read. */
+static int lines_with(const char *path, const char *text)
+{
+    FILE *f = fopen(path, "rb");
+    if (f == NULL) {
+        return -1;
+    }
+    char line[4096];
+    int count = 0;
+    while (fgets(line, sizeof line, f) != NULL) {
+        count += strstr(line, text) != NULL;
+    }
+    fclose(f);
+    return count;
+}
+
+/* A run that leaves the operating range (the generator, switched off,
+   driven beyond 1.2 x its synchronous speed), comes back, leaves again and
+   is checkpointed outside it and restarted: the log warns at each crossing,
+   the restart knows the run is outside (it says when it comes back), and
+   the totals at the last call count the outside calls of both halves. */
+static int range_case(discon_fn discon, const char *workdir)
+{
+    float parameters[SUPPORT_PARAMETER_COUNT];
+    example_parameters(parameters);
+    char input[2048], run[2048], log[2048], state[2048];
+    path_in(run, sizeof run, workdir, "ranged");
+    path_suffixed(input, sizeof input, run, ".toml");
+    path_suffixed(log, sizeof log, run, ".generator.log");
+    path_suffixed(state, sizeof state, run, ".1.dll.chkp");
+    write_controller_input(input, parameters, 0, 0, PITCH);
+    const float h = 0.00625f, inside = 150.0f, overspeed = 200.0f;  /* rad/s; synchronous 157.08, limit 188.5 */
+    interface_call *c = malloc(sizeof *c);
+    call_init(c, discon, run);
+    call_set_infile(c, input);
+    int fail = call_discon(c, 0, 0.0f, h, inside);
+    fail |= call_discon(c, 1, 1 * h, h, overspeed) | call_discon(c, 1, 2 * h, h, overspeed);
+    fail |= call_discon(c, 1, 3 * h, h, inside) | call_discon(c, 1, 4 * h, h, overspeed);
+    call_set_infile(c, state);
+    fail |= call_discon(c, -8, 0.0f, 0.0f, 0.0f);
+    call_init(c, discon, run);
+    call_set_infile(c, state);
+    fail |= call_discon(c, -9, 0.0f, 0.0f, 0.0f);
+    fail |= call_discon(c, 1, 5 * h, h, overspeed) | call_discon(c, 1, 6 * h, h, inside);
+    fail |= call_discon(c, -1, 7 * h, h, inside);
+    free(c);
+    const int leaves = lines_with(log, "leaves the operating range");
+    const int back = lines_with(log, "back in the operating range");
+    const int overspeed_named = lines_with(log, "overspeed (generator speed above the overspeed limit)");
+    const int totals = lines_with(log, "outside the operating range in 4 calls from t = 0.00625 s to t = 0.03125 s");
+    printf("%-44s aviFAIL %d: %d leaving, %d back, totals %s\n", "a run leaving the operating range", fail, leaves, back,
+           totals == 1 ? "right" : "wrong or missing");
+    if (!(fail == 0 && leaves == 2 && back == 2 && overspeed_named == 3 && totals == 1)) {
+        fprintf(stderr, "  expected 2 warnings leaving the range, 2 coming back, the overspeed rule named and the totals "
+                        "of 4 calls outside, across the restart, in %s\n", log);
+        return 1;
+    }
+    return 0;
+}
+
 /* Two turbines whose logs name one CSV, through one input file or two that
    spell its path otherwise: the second is refused while the first runs, and
    may start once the first has had its last call. */
@@ -380,5 +440,6 @@ int test_bad_inputs(discon_fn discon, const char *workdir, const char *module, c
         failures += try_case(discon, workdir, module, module_without_discon, &CASES[i], (int)i);
     }
     failures += warning_case(discon, workdir);
+    failures += range_case(discon, workdir);
     return failures == 0 ? 0 : 1;
 }

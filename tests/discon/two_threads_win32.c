@@ -19,7 +19,7 @@ static DWORD WINAPI start(LPVOID j)
 void run_on_threads(void (*work)(void *), void **arguments, int count)
 {
     struct job jobs[MOST_THREADS];
-    HANDLE threads[MOST_THREADS] = {0};
+    HANDLE threads[MOST_THREADS] = {NULL};
     if (count > MOST_THREADS) {
         fprintf(stderr, "at most %d threads\n", MOST_THREADS);
         exit(2);
