@@ -125,14 +125,26 @@ private:
     // The parameter channels and the operating range, from the parameters as
     // set: once when initialization ends, and when a state is restored.
     void latch_parameters();
-    // One call of the model on STATE with FRAME's parameter channels; the
-    // range judged with RANGE.
-    void evaluate(GeneratorFmuState &state, double time, bool to_logger, float *frame,
-                  const OperatingRange &range);
+    // One call of the model on GENERATOR with the inputs of INPUTS and
+    // FRAME's parameter channels, the range judged with RANGE; commit puts
+    // the results into a state.
+    struct Evaluation {
+        float torque;
+        float power;
+        bool cut_in;
+        bool softstart_window;
+        std::uint32_t range_rules;
+    };
+    Evaluation evaluate(TSLIP_GENERATOR &generator, const GeneratorFmuState &inputs, double time, bool to_logger,
+                        float *frame, const OperatingRange &range);
+    static void commit(GeneratorFmuState &state, double time, const Evaluation &evaluation);
     // An evaluation of the instance itself: refused, and the instance left as
     // it was, when an output would not be finite; the range's changes logged.
     FmuStatus evaluate_instance(const char *function, double time);
-    void log_range_change(double previous_left_time);
+    // Kept out of the step's own code: they happen once in many steps.
+    [[gnu::cold, gnu::noinline]] FmuStatus refuse_evaluation(const char *function, double time,
+                                                             const Evaluation &evaluation);
+    [[gnu::cold, gnu::noinline]] void log_range_change(double previous_left_time);
     static void softstart_line(void *context, const char *text, std::size_t length);
     void message(LogCategory category, const char *text) const;
 
