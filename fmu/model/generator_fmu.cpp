@@ -331,6 +331,11 @@ FmuStatus GeneratorFmu::set_real(const unsigned *value_references, std::size_t c
         state_.shaft_speed = values[0];
         return FmuStatus::Ok;
     }
+    return set_real_checked(value_references, count, values);
+}
+
+FmuStatus GeneratorFmu::set_real_checked(const unsigned *value_references, std::size_t count, const double *values)
+{
     if (!accessible(Access::Set, value_references, count, false) &&
         check_access(Access::Set, value_references, count, false) != FmuStatus::Ok) {
         return FmuStatus::Error;
@@ -377,6 +382,11 @@ FmuStatus GeneratorFmu::get_real(const unsigned *value_references, std::size_t c
             return FmuStatus::Ok;
         }
     }
+    return get_real_checked(value_references, count, values);
+}
+
+FmuStatus GeneratorFmu::get_real_checked(const unsigned *value_references, std::size_t count, double *values)
+{
     const GeneratorFmuState *source = readable(value_references, count, false);
     if (source == nullptr) {
         return FmuStatus::Error;

@@ -111,6 +111,12 @@ public:
     FmuStatus check_time(const char *function, const char *what, double value);
 
 private:
+    // The general paths of set_real and get_real, kept out of the calls a
+    // master makes on every step.
+    [[gnu::noinline]] FmuStatus set_real_checked(const unsigned *value_references, std::size_t count,
+                                                 const double *values);
+    [[gnu::noinline]] FmuStatus get_real_checked(const unsigned *value_references, std::size_t count,
+                                                 double *values);
     enum class Access { Get, Set };
     // The checks of a set or a get, in one pass over the value references;
     // a refusal's message comes from check_access.
@@ -163,6 +169,21 @@ private:
 template <typename BooleanT>
 FmuStatus GeneratorFmu::set_boolean(const unsigned *value_references, std::size_t count, const BooleanT *values)
 {
+    // The call a master makes when a switch changes: the two Boolean inputs,
+    // settable in every mode but Terminated. Anything else takes the checks.
+    if (value_references != nullptr && state_.mode != FmuMode::Terminated) {
+        bool switches = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            switches = switches && (value_references[i] == FMU_VR_GENERATOR_SWITCH ||
+                                    value_references[i] == FMU_VR_BRAKE_SWITCH);
+        }
+        if (switches) {
+            for (std::size_t i = 0; i < count; ++i) {
+                set_one_boolean(value_references[i], values[i] != 0);
+            }
+            return FmuStatus::Ok;
+        }
+    }
     if (!accessible(Access::Set, value_references, count, true) &&
         check_access(Access::Set, value_references, count, true) != FmuStatus::Ok) {
         return FmuStatus::Error;
