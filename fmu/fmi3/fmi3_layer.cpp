@@ -30,8 +30,8 @@ struct Instance {
     }
 
     // FMI 3.0 gives the FMU no allocator: saved states live on its own heap.
-    static void *allocate(void *, std::size_t size) { return std::malloc(size); }
-    static void release(void *, void *memory) { std::free(memory); }
+    static void *allocate(void * /*context*/, std::size_t size) { return std::malloc(size); }
+    static void release(void * /*context*/, void *memory) { std::free(memory); }
 
     // With logging off nothing is logged, as the standard has it; with it
     // on, what the enabled categories hold.

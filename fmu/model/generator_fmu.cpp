@@ -192,12 +192,12 @@ FmuStatus GeneratorFmu::require_mode(const char *function, FmuMode mode)
 
 bool GeneratorFmu::accessible(Access access, const unsigned *value_references, std::size_t count, bool boolean) const
 {
-    const FmuMode mode = state_.mode;
-    if ((count > 0 && value_references == nullptr) || (access == Access::Get && mode == FmuMode::Instantiated)) {
+    const FmuMode current = state_.mode;
+    if ((count > 0 && value_references == nullptr) || (access == Access::Get && current == FmuMode::Instantiated)) {
         return false;
     }
     const FmuType type = boolean ? FmuType::Boolean : FmuType::Real;
-    const bool parameters_settable = mode == FmuMode::Instantiated || mode == FmuMode::Initialization;
+    const bool parameters_settable = current == FmuMode::Instantiated || current == FmuMode::Initialization;
     for (std::size_t i = 0; i < count; ++i) {
         const FmuVariable *variable = variables_.find(value_references[i]);
         if (variable == nullptr || variable->type != type) {
@@ -205,7 +205,7 @@ bool GeneratorFmu::accessible(Access access, const unsigned *value_references, s
         }
         if (access == Access::Set) {
             const FmuCausality causality = variable->causality;
-            const bool settable = causality == FmuCausality::Input ? mode != FmuMode::Terminated
+            const bool settable = causality == FmuCausality::Input ? current != FmuMode::Terminated
                                   : causality == FmuCausality::Parameter && parameters_settable;
             if (!settable) {
                 return false;

@@ -35,9 +35,8 @@ SavedStates::Held *SavedStates::found_or_new(const char *function, void *handle)
         model_.error("%s: no memory for a saved state", function);
         return nullptr;
     }
-    Held *held = new (memory) Held{held_, {}};
-    held_ = held;
-    return held;
+    held_ = new (memory) Held{held_, {}};
+    return held_;
 }
 
 FmuStatus SavedStates::get(const char *function, void **handle)

@@ -21,7 +21,10 @@ struct SavedStateMemory {
 
 class SavedStates {
 public:
-    SavedStates(GeneratorFmu &model, SavedStateMemory memory) : model_(model), memory_(memory), held_(nullptr) {}
+    SavedStates(GeneratorFmu &model, const SavedStateMemory &memory)
+        : model_(model), memory_(memory), held_(nullptr)
+    {
+    }
     ~SavedStates();
     SavedStates(const SavedStates &) = delete;
     SavedStates &operator=(const SavedStates &) = delete;
