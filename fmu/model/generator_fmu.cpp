@@ -325,9 +325,12 @@ const GeneratorFmuState *GeneratorFmu::readable(const unsigned *value_references
 
 FmuStatus GeneratorFmu::set_real(const unsigned *value_references, std::size_t count, const double *values)
 {
-    // The call a master makes on every step: the one continuous input.
-    if (count == 1 && value_references != nullptr && value_references[0] == FMU_VR_SHAFT_SPEED && state_.mode != FmuMode::Terminated &&
-        fits_float(values[0])) {
+    // The call a master makes on every step: the one continuous input, with
+    // the general path's checks for it (settable in every mode but
+    // Terminated, a finite float). Anything else, refusals included, takes
+    // the general path.
+    if (count == 1 && value_references != nullptr && value_references[0] == FMU_VR_SHAFT_SPEED &&
+        state_.mode != FmuMode::Terminated && fits_float(values[0])) {
         state_.shaft_speed = values[0];
         return FmuStatus::Ok;
     }
