@@ -114,6 +114,16 @@ bench-discon: deps-bench
 	build/bench/bench/discon/discon_bench build/bench/discon/libgenerator_discon.so build/bench/bench/discon/discon_record_47.so
 	bench/discon/callgrind.sh build/bench
 
+# ns per FMU communication step (set the speed, doStep, get the outputs),
+# FMI 2.0 and 3.0, as a ratio to the direct call measured in the same run,
+# and instructions per step. Not part of `make test`.
+.PHONY: bench-fmu
+bench-fmu: deps-bench
+	cmake --preset bench
+	cmake --build --preset bench
+	build/bench/bench/fmu_bench
+	bench/fmu_callgrind.sh build/bench
+
 # Simulated steps per second for the start-up example at 1 kHz over 600 s,
 # with and without CSV output. Not part of `make test`.
 bench-host: build

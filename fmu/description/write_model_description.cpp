@@ -11,6 +11,7 @@
 #include <string>
 
 #include "fmi_units.h"
+#include "fmu_default_experiment.inc"
 #include "fmu_identity.h"
 #include "fmu_variables.h"
 #include "generator_fmu.h"
@@ -122,6 +123,15 @@ void write_units(XmlWriter &xml)
     xml.close();
 }
 
+// The start-up example's time span and step: a master that takes the
+// defaults runs what the demo runs.
+void write_default_experiment(XmlWriter &xml)
+{
+    xml.empty("DefaultExperiment", {{"startTime", FMU_DEFAULT_START_TIME},
+                                    {"stopTime", FMU_DEFAULT_STOP_TIME},
+                                    {"stepSize", FMU_DEFAULT_STEP_SIZE}});
+}
+
 void write_log_categories(XmlWriter &xml)
 {
     xml.open("LogCategories", {});
@@ -164,7 +174,7 @@ bool write_fmi2(XmlWriter &xml)
                                {"providesDirectionalDerivative", "false"}});
     write_units(xml);
     write_log_categories(xml);
-    xml.empty("DefaultExperiment", {{"startTime", "0"}});
+    write_default_experiment(xml);
     xml.open("ModelVariables", {});
     std::vector<std::size_t> outputs;
     std::size_t index = 0;
@@ -235,7 +245,7 @@ bool write_fmi3(XmlWriter &xml)
                                {"providesEvaluateDiscreteStates", "false"}});
     write_units(xml);
     write_log_categories(xml);
-    xml.empty("DefaultExperiment", {{"startTime", "0"}});
+    write_default_experiment(xml);
     xml.open("ModelVariables", {});
     std::vector<unsigned> outputs;
     for (const FmuVariable &variable : fmu_variables()) {

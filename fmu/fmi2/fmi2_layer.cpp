@@ -11,16 +11,9 @@
 
 #include "fmu_identity.h"
 #include "generator_fmu.h"
+#include "saved_states.h"
 
 namespace {
-
-// A saved state as handed to the importer: tagged, so that a pointer that is
-// not one of this FMU's states is refused rather than read.
-constexpr unsigned SAVED_STATE_TAG = 0x53475332U;
-struct SavedState {
-    unsigned tag;
-    GeneratorFmuState state;
-};
 
 struct Instance {
     fmi2CallbackFunctions callbacks;
@@ -28,12 +21,20 @@ struct Instance {
     bool logging_on;
     double start_time;  // from fmi2SetupExperiment; 0 without it
     GeneratorFmu model;
+    SavedStates saved_states;  // after the model: they go before it does
 
     Instance(const fmi2CallbackFunctions &functions, char *instance_name, bool logging)
         : callbacks(functions), name(instance_name), logging_on(logging), start_time(0.0),
-          model({&Instance::log, this})
+          model({&Instance::log, this}), saved_states(model, {&Instance::allocate, &Instance::release, this})
     {
     }
+
+    // Saved states live in the importer's memory, as the instance does.
+    static void *allocate(void *context, std::size_t size)
+    {
+        return static_cast<Instance *>(context)->callbacks.allocateMemory(1, size);
+    }
+    static void release(void *context, void *memory) { static_cast<Instance *>(context)->callbacks.freeMemory(memory); }
 
     // Errors always reach the logger; warnings and the soft-start line only
     // with debug logging on and their category enabled.
@@ -101,28 +102,6 @@ fmi2Status no_variables_of_type(fmi2Component c, const char *function, const fmi
     }
     return status_of(instance_of(c)->model.error("%s: %u is not a value reference of this FMU: it has no "
                                                  "variables of this type", function, vr[0]));
-}
-
-SavedState *saved_state_of(Instance &instance, const char *function, fmi2FMUstate FMUstate)
-{
-    SavedState *saved = static_cast<SavedState *>(FMUstate);
-    if (saved == nullptr || saved->tag != SAVED_STATE_TAG) {
-        instance.model.error("%s: not a state saved by this FMU", function);
-        return nullptr;
-    }
-    return saved;
-}
-
-SavedState *new_saved_state(Instance &instance)
-{
-    void *memory = instance.callbacks.allocateMemory(1, sizeof(SavedState));
-    if (memory == nullptr) {
-        instance.model.error("no memory for a saved state");
-        return nullptr;
-    }
-    SavedState *saved = new (memory) SavedState;
-    saved->tag = SAVED_STATE_TAG;
-    return saved;
 }
 
 } // namespace
@@ -326,19 +305,7 @@ fmi2Status fmi2GetFMUstate(fmi2Component c, fmi2FMUstate *FMUstate)
     if (c == nullptr || FMUstate == nullptr) {
         return fmi2Error;
     }
-    Instance &instance = *instance_of(c);
-    SavedState *saved = static_cast<SavedState *>(*FMUstate);
-    if (saved == nullptr) {
-        saved = new_saved_state(instance);
-        if (saved == nullptr) {
-            return fmi2Error;
-        }
-    } else if (saved_state_of(instance, "fmi2GetFMUstate", saved) == nullptr) {
-        return fmi2Error;
-    }
-    saved->state = instance.model.state();
-    *FMUstate = saved;
-    return fmi2OK;
+    return status_of(instance_of(c)->saved_states.get("fmi2GetFMUstate", FMUstate));
 }
 
 fmi2Status fmi2SetFMUstate(fmi2Component c, fmi2FMUstate FMUstate)
@@ -346,13 +313,7 @@ fmi2Status fmi2SetFMUstate(fmi2Component c, fmi2FMUstate FMUstate)
     if (c == nullptr) {
         return fmi2Error;
     }
-    Instance &instance = *instance_of(c);
-    const SavedState *saved = saved_state_of(instance, "fmi2SetFMUstate", FMUstate);
-    if (saved == nullptr) {
-        return fmi2Error;
-    }
-    instance.model.restore(saved->state);
-    return fmi2OK;
+    return status_of(instance_of(c)->saved_states.set("fmi2SetFMUstate", FMUstate));
 }
 
 fmi2Status fmi2FreeFMUstate(fmi2Component c, fmi2FMUstate *FMUstate)
@@ -360,18 +321,7 @@ fmi2Status fmi2FreeFMUstate(fmi2Component c, fmi2FMUstate *FMUstate)
     if (c == nullptr || FMUstate == nullptr) {
         return fmi2Error;
     }
-    if (*FMUstate == nullptr) {
-        return fmi2OK;
-    }
-    Instance &instance = *instance_of(c);
-    SavedState *saved = saved_state_of(instance, "fmi2FreeFMUstate", *FMUstate);
-    if (saved == nullptr) {
-        return fmi2Error;
-    }
-    saved->tag = 0;
-    instance.callbacks.freeMemory(saved);
-    *FMUstate = nullptr;
-    return fmi2OK;
+    return status_of(instance_of(c)->saved_states.release("fmi2FreeFMUstate", FMUstate));
 }
 
 fmi2Status fmi2SerializedFMUstateSize(fmi2Component c, fmi2FMUstate FMUstate, size_t *size)
@@ -379,11 +329,7 @@ fmi2Status fmi2SerializedFMUstateSize(fmi2Component c, fmi2FMUstate FMUstate, si
     if (c == nullptr || size == nullptr) {
         return fmi2Error;
     }
-    if (saved_state_of(*instance_of(c), "fmi2SerializedFMUstateSize", FMUstate) == nullptr) {
-        return fmi2Error;
-    }
-    *size = GeneratorFmu::serialized_size();
-    return fmi2OK;
+    return status_of(instance_of(c)->saved_states.serialized_size("fmi2SerializedFMUstateSize", FMUstate, size));
 }
 
 fmi2Status fmi2SerializeFMUstate(fmi2Component c, fmi2FMUstate FMUstate, fmi2Byte serializedState[], size_t size)
@@ -391,17 +337,8 @@ fmi2Status fmi2SerializeFMUstate(fmi2Component c, fmi2FMUstate FMUstate, fmi2Byt
     if (c == nullptr) {
         return fmi2Error;
     }
-    Instance &instance = *instance_of(c);
-    const SavedState *saved = saved_state_of(instance, "fmi2SerializeFMUstate", FMUstate);
-    if (saved == nullptr) {
-        return fmi2Error;
-    }
-    if (serializedState == nullptr || size != GeneratorFmu::serialized_size()) {
-        return status_of(instance.model.error("fmi2SerializeFMUstate: a state takes %zu bytes; %zu given",
-                                              GeneratorFmu::serialized_size(), size));
-    }
-    GeneratorFmu::serialize(saved->state, reinterpret_cast<unsigned char *>(serializedState));
-    return fmi2OK;
+    return status_of(instance_of(c)->saved_states.serialize("fmi2SerializeFMUstate", FMUstate,
+                                                            reinterpret_cast<unsigned char *>(serializedState), size));
 }
 
 fmi2Status fmi2DeSerializeFMUstate(fmi2Component c, const fmi2Byte serializedState[], size_t size,
@@ -410,24 +347,8 @@ fmi2Status fmi2DeSerializeFMUstate(fmi2Component c, const fmi2Byte serializedSta
     if (c == nullptr || FMUstate == nullptr) {
         return fmi2Error;
     }
-    Instance &instance = *instance_of(c);
-    GeneratorFmuState state;
-    if (instance.model.deserialize(reinterpret_cast<const unsigned char *>(serializedState), size, state) !=
-        FmuStatus::Ok) {
-        return fmi2Error;
-    }
-    SavedState *saved = static_cast<SavedState *>(*FMUstate);
-    if (saved == nullptr) {
-        saved = new_saved_state(instance);
-        if (saved == nullptr) {
-            return fmi2Error;
-        }
-    } else if (saved_state_of(instance, "fmi2DeSerializeFMUstate", saved) == nullptr) {
-        return fmi2Error;
-    }
-    saved->state = state;
-    *FMUstate = saved;
-    return fmi2OK;
+    return status_of(instance_of(c)->saved_states.deserialize(
+        "fmi2DeSerializeFMUstate", reinterpret_cast<const unsigned char *>(serializedState), size, FMUstate));
 }
 
 fmi2Status fmi2GetDirectionalDerivative(fmi2Component c, const fmi2ValueReference vUnknown_ref[], size_t nUnknown,

@@ -6,33 +6,32 @@
 #define FMI3_BUILDING_FMU 1
 #include "fmi3_api.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "fmu_identity.h"
 #include "generator_fmu.h"
+#include "saved_states.h"
 
 namespace {
-
-// A saved state as handed to the importer: tagged, so that a pointer that is
-// not one of this FMU's states is refused rather than read.
-constexpr unsigned SAVED_STATE_TAG = 0x53475333U;
-struct SavedState {
-    unsigned tag;
-    GeneratorFmuState state;
-};
 
 struct Instance {
     fmi3InstanceEnvironment environment;
     fmi3LogMessageCallback log_message;
     bool logging_on;
     GeneratorFmu model;
+    SavedStates saved_states;  // after the model: they go before it does
 
     Instance(fmi3InstanceEnvironment instance_environment, fmi3LogMessageCallback callback, bool logging)
         : environment(instance_environment), log_message(callback), logging_on(logging),
-          model({&Instance::log, this})
+          model({&Instance::log, this}), saved_states(model, {&Instance::allocate, &Instance::release, nullptr})
     {
     }
+
+    // FMI 3.0 gives the FMU no allocator: saved states live on its own heap.
+    static void *allocate(void * /*context*/, std::size_t size) { return std::malloc(size); }
+    static void release(void * /*context*/, void *memory) { std::free(memory); }
 
     // With logging off nothing is logged, as the standard has it; with it
     // on, what the enabled categories hold.
@@ -110,30 +109,6 @@ fmi3Status no_variables_of_type(fmi3Instance instance, const char *function,
     }
     return status_of(model.error("%s: %u is not a value reference of this FMU: it has no variables of this type",
                                  function, static_cast<unsigned>(valueReferences[0])));
-}
-
-SavedState *saved_state_of(Instance &instance, const char *function, fmi3FMUState FMUState)
-{
-    SavedState *saved = static_cast<SavedState *>(FMUState);
-    if (saved == nullptr || saved->tag != SAVED_STATE_TAG) {
-        instance.model.error("%s: not a state saved by this FMU", function);
-        return nullptr;
-    }
-    return saved;
-}
-
-SavedState *existing_or_new_state(Instance &instance, const char *function, fmi3FMUState *FMUState)
-{
-    if (*FMUState != nullptr) {
-        return saved_state_of(instance, function, *FMUState);
-    }
-    SavedState *saved = new (std::nothrow) SavedState;
-    if (saved == nullptr) {
-        instance.model.error("%s: no memory for a saved state", function);
-        return nullptr;
-    }
-    saved->tag = SAVED_STATE_TAG;
-    return saved;
 }
 
 } // namespace
@@ -385,14 +360,7 @@ fmi3Status fmi3GetFMUState(fmi3Instance instance, fmi3FMUState *FMUState)
     if (instance == nullptr || FMUState == nullptr) {
         return fmi3Error;
     }
-    Instance &self = *instance_of(instance);
-    SavedState *saved = existing_or_new_state(self, "fmi3GetFMUState", FMUState);
-    if (saved == nullptr) {
-        return fmi3Error;
-    }
-    saved->state = self.model.state();
-    *FMUState = saved;
-    return fmi3OK;
+    return status_of(instance_of(instance)->saved_states.get("fmi3GetFMUState", FMUState));
 }
 
 fmi3Status fmi3SetFMUState(fmi3Instance instance, fmi3FMUState FMUState)
@@ -400,13 +368,7 @@ fmi3Status fmi3SetFMUState(fmi3Instance instance, fmi3FMUState FMUState)
     if (instance == nullptr) {
         return fmi3Error;
     }
-    Instance &self = *instance_of(instance);
-    const SavedState *saved = saved_state_of(self, "fmi3SetFMUState", FMUState);
-    if (saved == nullptr) {
-        return fmi3Error;
-    }
-    self.model.restore(saved->state);
-    return fmi3OK;
+    return status_of(instance_of(instance)->saved_states.set("fmi3SetFMUState", FMUState));
 }
 
 fmi3Status fmi3FreeFMUState(fmi3Instance instance, fmi3FMUState *FMUState)
@@ -414,17 +376,7 @@ fmi3Status fmi3FreeFMUState(fmi3Instance instance, fmi3FMUState *FMUState)
     if (instance == nullptr || FMUState == nullptr) {
         return fmi3Error;
     }
-    if (*FMUState == nullptr) {
-        return fmi3OK;
-    }
-    SavedState *saved = saved_state_of(*instance_of(instance), "fmi3FreeFMUState", *FMUState);
-    if (saved == nullptr) {
-        return fmi3Error;
-    }
-    saved->tag = 0;
-    delete saved;
-    *FMUState = nullptr;
-    return fmi3OK;
+    return status_of(instance_of(instance)->saved_states.release("fmi3FreeFMUState", FMUState));
 }
 
 fmi3Status fmi3SerializedFMUStateSize(fmi3Instance instance, fmi3FMUState FMUState, size_t *size)
@@ -432,11 +384,7 @@ fmi3Status fmi3SerializedFMUStateSize(fmi3Instance instance, fmi3FMUState FMUSta
     if (instance == nullptr || size == nullptr) {
         return fmi3Error;
     }
-    if (saved_state_of(*instance_of(instance), "fmi3SerializedFMUStateSize", FMUState) == nullptr) {
-        return fmi3Error;
-    }
-    *size = GeneratorFmu::serialized_size();
-    return fmi3OK;
+    return status_of(instance_of(instance)->saved_states.serialized_size("fmi3SerializedFMUStateSize", FMUState, size));
 }
 
 fmi3Status fmi3SerializeFMUState(fmi3Instance instance, fmi3FMUState FMUState, fmi3Byte serializedState[],
@@ -445,17 +393,8 @@ fmi3Status fmi3SerializeFMUState(fmi3Instance instance, fmi3FMUState FMUState, f
     if (instance == nullptr) {
         return fmi3Error;
     }
-    Instance &self = *instance_of(instance);
-    const SavedState *saved = saved_state_of(self, "fmi3SerializeFMUState", FMUState);
-    if (saved == nullptr) {
-        return fmi3Error;
-    }
-    if (serializedState == nullptr || size != GeneratorFmu::serialized_size()) {
-        return status_of(self.model.error("fmi3SerializeFMUState: a state takes %zu bytes; %zu given",
-                                          GeneratorFmu::serialized_size(), size));
-    }
-    GeneratorFmu::serialize(saved->state, serializedState);
-    return fmi3OK;
+    return status_of(
+        instance_of(instance)->saved_states.serialize("fmi3SerializeFMUState", FMUState, serializedState, size));
 }
 
 fmi3Status fmi3DeserializeFMUState(fmi3Instance instance, const fmi3Byte serializedState[], size_t size,
@@ -464,18 +403,8 @@ fmi3Status fmi3DeserializeFMUState(fmi3Instance instance, const fmi3Byte seriali
     if (instance == nullptr || FMUState == nullptr) {
         return fmi3Error;
     }
-    Instance &self = *instance_of(instance);
-    GeneratorFmuState state;
-    if (self.model.deserialize(serializedState, size, state) != FmuStatus::Ok) {
-        return fmi3Error;
-    }
-    SavedState *saved = existing_or_new_state(self, "fmi3DeserializeFMUState", FMUState);
-    if (saved == nullptr) {
-        return fmi3Error;
-    }
-    saved->state = state;
-    *FMUState = saved;
-    return fmi3OK;
+    return status_of(
+        instance_of(instance)->saved_states.deserialize("fmi3DeserializeFMUState", serializedState, size, FMUState));
 }
 
 fmi3Status fmi3GetDirectionalDerivative(fmi3Instance instance, const fmi3ValueReference unknowns[],

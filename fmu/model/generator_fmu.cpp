@@ -79,6 +79,37 @@ std::uint32_t fnv1a(const unsigned char *bytes, std::size_t size)
     return hash;
 }
 
+// What an evaluation may change in the record, kept to go back to. Once the
+// parameters are latched, a call changes only what lies before the latched
+// quantities (the latch alone writes those and the soft-start line); the
+// first call latches, so before it the whole record is kept. Copying the
+// part that changes keeps the copy a small share of a step.
+constexpr std::size_t STEP_MEMORY_BYTES = offsetof(TSLIP_GENERATOR, LATCHED);
+
+class RecordUndo {
+public:
+    explicit RecordUndo(const TSLIP_GENERATOR &record) : whole_(record.INIT)
+    {
+        if (whole_) {
+            kept_ = record;
+        } else {
+            std::memcpy(&kept_, &record, STEP_MEMORY_BYTES);
+        }
+    }
+    void restore(TSLIP_GENERATOR &record) const
+    {
+        if (whole_) {
+            record = kept_;
+        } else {
+            std::memcpy(&record, &kept_, STEP_MEMORY_BYTES);
+        }
+    }
+
+private:
+    bool whole_;
+    TSLIP_GENERATOR kept_;
+};
+
 } // namespace
 
 const char *log_category_name(LogCategory category) { return CATEGORIES[static_cast<unsigned>(category)].name; }
@@ -161,12 +192,12 @@ FmuStatus GeneratorFmu::require_mode(const char *function, FmuMode mode)
 
 bool GeneratorFmu::accessible(Access access, const unsigned *value_references, std::size_t count, bool boolean) const
 {
-    const FmuMode mode = state_.mode;
-    if ((count > 0 && value_references == nullptr) || (access == Access::Get && mode == FmuMode::Instantiated)) {
+    const FmuMode current = state_.mode;
+    if ((count > 0 && value_references == nullptr) || (access == Access::Get && current == FmuMode::Instantiated)) {
         return false;
     }
     const FmuType type = boolean ? FmuType::Boolean : FmuType::Real;
-    const bool parameters_settable = mode == FmuMode::Instantiated || mode == FmuMode::Initialization;
+    const bool parameters_settable = current == FmuMode::Instantiated || current == FmuMode::Initialization;
     for (std::size_t i = 0; i < count; ++i) {
         const FmuVariable *variable = variables_.find(value_references[i]);
         if (variable == nullptr || variable->type != type) {
@@ -174,7 +205,7 @@ bool GeneratorFmu::accessible(Access access, const unsigned *value_references, s
         }
         if (access == Access::Set) {
             const FmuCausality causality = variable->causality;
-            const bool settable = causality == FmuCausality::Input ? mode != FmuMode::Terminated
+            const bool settable = causality == FmuCausality::Input ? current != FmuMode::Terminated
                                   : causality == FmuCausality::Parameter && parameters_settable;
             if (!settable) {
                 return false;
@@ -231,6 +262,36 @@ FmuStatus GeneratorFmu::check_access(Access access, const unsigned *value_refere
     return FmuStatus::Ok;
 }
 
+GeneratorFmu::Evaluation GeneratorFmu::evaluate(TSLIP_GENERATOR &generator, const GeneratorFmuState &inputs,
+                                                double time, bool to_logger, float *frame,
+                                                const OperatingRange &range)
+{
+    frame[GENERATOR_INDEX(GENERATOR_IN_TIME)] = static_cast<float>(time);
+    frame[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = static_cast<float>(inputs.shaft_speed);
+    frame[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = inputs.generator_switch ? 1.0F : 0.0F;
+    frame[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = inputs.brake_switch ? 1.0F : 0.0F;
+
+    float output[GENERATOR_OUTPUT_COUNT] = {};
+    TSTEP_RESULT result{};
+    const TLINE_SINK line_sink = {to_logger ? &GeneratorFmu::softstart_line : nullptr, this};
+    GENERATOR_STEP(generator, frame, output, line_sink, result);
+
+    // The generator speed as the model forms it; the shaft power is what the
+    // shaft delivers against the generator torque.
+    const double generator_speed = static_cast<double>(static_cast<float>(
+        static_cast<double>(frame[GENERATOR_INDEX(GENERATOR_IN_OMEGA)]) *
+        static_cast<double>(generator.GEARBOX_RATIO)));
+    const OperatingSample sample = {generator.CONNECTED, generator_speed,
+                                    generator_speed * static_cast<double>(result.M), static_cast<double>(result.PE)};
+    Evaluation evaluation{};
+    evaluation.torque = output[GENERATOR_INDEX(GENERATOR_OUT_TORQUE)];
+    evaluation.power = output[GENERATOR_INDEX(GENERATOR_OUT_POWER)];
+    evaluation.cut_in = generator.CONNECTED;
+    evaluation.softstart_window = result.SOFTSTART;
+    evaluation.range_rules = broken_range_rules(range, sample);
+    return evaluation;
+}
+
 const GeneratorFmuState *GeneratorFmu::readable(const unsigned *value_references, std::size_t count, bool boolean)
 {
     if (!accessible(Access::Get, value_references, count, boolean) &&
@@ -257,11 +318,26 @@ const GeneratorFmuState *GeneratorFmu::readable(const unsigned *value_references
     float frame[GENERATOR_INPUT_COUNT] = {};
     const GeneratorParameters parameters = parameter_values(state_);
     write_parameter_channels(parameters, frame);
-    evaluate(trial_, trial_.start_time, false, frame, operating_range(parameters));
+    commit(trial_, trial_.start_time,
+           evaluate(trial_.generator, trial_, trial_.start_time, false, frame, operating_range(parameters)));
     return &trial_;
 }
 
 FmuStatus GeneratorFmu::set_real(const unsigned *value_references, std::size_t count, const double *values)
+{
+    // The call a master makes on every step: the one continuous input, with
+    // the general path's checks for it (settable in every mode but
+    // Terminated, a finite float). Anything else, refusals included, takes
+    // the general path.
+    if (count == 1 && value_references != nullptr && value_references[0] == FMU_VR_SHAFT_SPEED &&
+        state_.mode != FmuMode::Terminated && fits_float(values[0])) {
+        state_.shaft_speed = values[0];
+        return FmuStatus::Ok;
+    }
+    return set_real_checked(value_references, count, values);
+}
+
+FmuStatus GeneratorFmu::set_real_checked(const unsigned *value_references, std::size_t count, const double *values)
 {
     if (!accessible(Access::Set, value_references, count, false) &&
         check_access(Access::Set, value_references, count, false) != FmuStatus::Ok) {
@@ -290,6 +366,29 @@ FmuStatus GeneratorFmu::set_real(const unsigned *value_references, std::size_t c
 }
 
 FmuStatus GeneratorFmu::get_real(const unsigned *value_references, std::size_t count, double *values)
+{
+    // The calls a master makes on every step: outputs, while stepping. Any
+    // other reference takes the checked path below.
+    if (state_.mode == FmuMode::Stepping && value_references != nullptr) {
+        std::size_t i = 0;
+        for (; i < count; ++i) {
+            const unsigned value_reference = value_references[i];
+            if (value_reference == FMU_VR_TORQUE) {
+                values[i] = static_cast<double>(state_.torque);
+            } else if (value_reference == FMU_VR_POWER) {
+                values[i] = static_cast<double>(state_.power);
+            } else {
+                break;
+            }
+        }
+        if (i == count) {
+            return FmuStatus::Ok;
+        }
+    }
+    return get_real_checked(value_references, count, values);
+}
+
+FmuStatus GeneratorFmu::get_real_checked(const unsigned *value_references, std::size_t count, double *values)
 {
     const GeneratorFmuState *source = readable(value_references, count, false);
     if (source == nullptr) {
@@ -385,60 +484,49 @@ void GeneratorFmu::latch_parameters()
     range_ = operating_range(parameters);
 }
 
-void GeneratorFmu::evaluate(GeneratorFmuState &state, double time, bool to_logger, float *frame,
-                            const OperatingRange &range)
+void GeneratorFmu::commit(GeneratorFmuState &state, double time, const Evaluation &evaluation)
 {
-    frame[GENERATOR_INDEX(GENERATOR_IN_TIME)] = static_cast<float>(time);
-    frame[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = static_cast<float>(state.shaft_speed);
-    frame[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = state.generator_switch ? 1.0F : 0.0F;
-    frame[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = state.brake_switch ? 1.0F : 0.0F;
-
-    float output[GENERATOR_OUTPUT_COUNT] = {};
-    TSTEP_RESULT result{};
-    const TLINE_SINK line_sink = {to_logger ? &GeneratorFmu::softstart_line : nullptr, this};
-    GENERATOR_STEP(state.generator, frame, output, line_sink, result);
     state.time = time;
-    state.torque = output[GENERATOR_INDEX(GENERATOR_OUT_TORQUE)];
-    state.power = output[GENERATOR_INDEX(GENERATOR_OUT_POWER)];
-    state.cut_in = state.generator.CONNECTED;
-    state.softstart_window = result.SOFTSTART;
-
-    // The generator speed as the model forms it; the shaft power is what the
-    // shaft delivers against the generator torque.
-    const double generator_speed = static_cast<double>(static_cast<float>(
-        static_cast<double>(frame[GENERATOR_INDEX(GENERATOR_IN_OMEGA)]) *
-        static_cast<double>(state.generator.GEARBOX_RATIO)));
-    const OperatingSample sample = {state.generator.CONNECTED, generator_speed,
-                                    generator_speed * static_cast<double>(result.M), static_cast<double>(result.PE)};
-    state.range_rules = broken_range_rules(range, sample);
-    state.in_range = state.range_rules == 0;
+    state.torque = evaluation.torque;
+    state.power = evaluation.power;
+    state.cut_in = evaluation.cut_in;
+    state.softstart_window = evaluation.softstart_window;
+    state.range_rules = evaluation.range_rules;
+    state.in_range = evaluation.range_rules == 0;
 }
 
 FmuStatus GeneratorFmu::evaluate_instance(const char *function, double time)
 {
-    // A copy to go back to: an output that is not finite is never handed
-    // out as a result, and the lags never keep what made it.
-    const GeneratorFmuState before = state_;
+    // The record as it was, to go back to: an output that is not finite is
+    // never handed out as a result, and the lags never keep what made it.
+    const RecordUndo undo(state_.generator);
     line_pending_ = false;
-    evaluate(state_, time, true, frame_, range_);
-    if (!std::isfinite(state_.torque) || !std::isfinite(state_.power)) {
-        const float torque = state_.torque;
-        const float power = state_.power;
-        state_ = before;
-        return error("%s: the evaluation at t = %.17g with shaft_speed_rad_s = %.17g gives torque_nm = %g, "
-                     "power_kw = %g, which are no results: refused, the instance is as it was before it",
-                     function, time, state_.shaft_speed, static_cast<double>(torque), static_cast<double>(power));
+    const Evaluation evaluation = evaluate(state_.generator, state_, time, true, frame_, range_);
+    if (!std::isfinite(evaluation.torque) || !std::isfinite(evaluation.power)) {
+        undo.restore(state_.generator);
+        return refuse_evaluation(function, time, evaluation);
     }
+    const bool was_in_range = state_.in_range;
+    const double left_range_time = state_.left_range_time;
+    commit(state_, time, evaluation);
     if (line_pending_) {
         message(LogCategory::SoftStart, pending_line_);
     }
-    if (state_.in_range != before.in_range) {
+    if (state_.in_range != was_in_range) {
         if (!state_.in_range) {
             state_.left_range_time = time;
         }
-        log_range_change(before.left_range_time);
+        log_range_change(left_range_time);
     }
     return FmuStatus::Ok;
+}
+
+FmuStatus GeneratorFmu::refuse_evaluation(const char *function, double time, const Evaluation &evaluation)
+{
+    return error("%s: the evaluation at t = %.17g with shaft_speed_rad_s = %.17g gives torque_nm = %g, "
+                 "power_kw = %g, which are no results: refused, the instance is as it was before it",
+                 function, time, state_.shaft_speed, static_cast<double>(evaluation.torque),
+                 static_cast<double>(evaluation.power));
 }
 
 void GeneratorFmu::log_range_change(double previous_left_time)

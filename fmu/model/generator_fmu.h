@@ -111,6 +111,12 @@ public:
     FmuStatus check_time(const char *function, const char *what, double value);
 
 private:
+    // The general paths of set_real and get_real, kept out of the calls a
+    // master makes on every step.
+    [[gnu::noinline]] FmuStatus set_real_checked(const unsigned *value_references, std::size_t count,
+                                                 const double *values);
+    [[gnu::noinline]] FmuStatus get_real_checked(const unsigned *value_references, std::size_t count,
+                                                 double *values);
     enum class Access { Get, Set };
     // The checks of a set or a get, in one pass over the value references;
     // a refusal's message comes from check_access.
@@ -125,14 +131,26 @@ private:
     // The parameter channels and the operating range, from the parameters as
     // set: once when initialization ends, and when a state is restored.
     void latch_parameters();
-    // One call of the model on STATE with FRAME's parameter channels; the
-    // range judged with RANGE.
-    void evaluate(GeneratorFmuState &state, double time, bool to_logger, float *frame,
-                  const OperatingRange &range);
+    // One call of the model on GENERATOR with the inputs of INPUTS and
+    // FRAME's parameter channels, the range judged with RANGE; commit puts
+    // the results into a state.
+    struct Evaluation {
+        float torque;
+        float power;
+        bool cut_in;
+        bool softstart_window;
+        std::uint32_t range_rules;
+    };
+    Evaluation evaluate(TSLIP_GENERATOR &generator, const GeneratorFmuState &inputs, double time, bool to_logger,
+                        float *frame, const OperatingRange &range);
+    static void commit(GeneratorFmuState &state, double time, const Evaluation &evaluation);
     // An evaluation of the instance itself: refused, and the instance left as
     // it was, when an output would not be finite; the range's changes logged.
     FmuStatus evaluate_instance(const char *function, double time);
-    void log_range_change(double previous_left_time);
+    // Kept out of the step's own code: they happen once in many steps.
+    [[gnu::cold, gnu::noinline]] FmuStatus refuse_evaluation(const char *function, double time,
+                                                             const Evaluation &evaluation);
+    [[gnu::cold, gnu::noinline]] void log_range_change(double previous_left_time);
     static void softstart_line(void *context, const char *text, std::size_t length);
     void message(LogCategory category, const char *text) const;
 
@@ -151,6 +169,21 @@ private:
 template <typename BooleanT>
 FmuStatus GeneratorFmu::set_boolean(const unsigned *value_references, std::size_t count, const BooleanT *values)
 {
+    // The call a master makes when a switch changes: the two Boolean inputs,
+    // settable in every mode but Terminated. Anything else takes the checks.
+    if (value_references != nullptr && state_.mode != FmuMode::Terminated) {
+        bool switches = true;
+        for (std::size_t i = 0; i < count; ++i) {
+            switches = switches && (value_references[i] == FMU_VR_GENERATOR_SWITCH ||
+                                    value_references[i] == FMU_VR_BRAKE_SWITCH);
+        }
+        if (switches) {
+            for (std::size_t i = 0; i < count; ++i) {
+                set_one_boolean(value_references[i], values[i] != 0);
+            }
+            return FmuStatus::Ok;
+        }
+    }
     if (!accessible(Access::Set, value_references, count, true) &&
         check_access(Access::Set, value_references, count, true) != FmuStatus::Ok) {
         return FmuStatus::Error;

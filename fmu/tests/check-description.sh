@@ -10,10 +10,13 @@
 #   - every output, and nothing else, listed as an output in the model
 #     structure, and among the initial unknowns;
 #   - the identifier and the GUID / instantiation token of the binaries;
-#   - the parameters' start values exactly those of the shipped parameter set.
-#   check-description.sh 2|3 DESCRIPTION IDENTITY_HEADER PARAMS_TOML
+#   - the parameters' start values exactly those of the shipped parameter set;
+#   - the default experiment the start-up example's time span and step;
+#   - every per-unit variable's description naming the rated value it
+#     refers to, every output's its sign.
+#   check-description.sh 2|3 DESCRIPTION IDENTITY_HEADER PARAMS_TOML SCENARIO_TOML
 set -euo pipefail
-version=$1 description=$2 identity=$3 params=$4
+version=$1 description=$2 identity=$3 params=$4 scenario=$5
 status=0
 fail() { echo "check-description: $description: $*" >&2; status=1; }
 xp() { xmllint --xpath "$1" "$description" 2>/dev/null || true; }
@@ -127,6 +130,30 @@ while read -r key value; do
 done < <(awk '/^\[/ { table = $0 } table == "[generator]" && /=/ { sub(/#.*/, ""); gsub(/[ \t]/, ""); split($0, kv, "="); print kv[1], kv[2] }' "$params")
 described=$(xp "count($variables[@causality='parameter'])")
 [ "$parameters" = "$described" ] || fail "$parameters parameters in $params, $described in the description"
+
+# The default experiment: the [time] table of the start-up example, verbatim.
+time_value() { awk -v key="$1" '/^\[/ { table = $0 } table == "[time]" && /=/ { sub(/#.*/, ""); gsub(/[ \t]/, ""); split($0, kv, "="); if (kv[1] == key) print kv[2] }' "$scenario"; }
+for pair in startTime:start_s stopTime:end_s stepSize:step_s; do
+  attribute=${pair%%:*} key=${pair#*:}
+  expected=$(time_value "$key")
+  [ -n "$expected" ] || fail "$scenario has no $key in its [time] table"
+  [ "$(xp "string($root/DefaultExperiment/@$attribute)")" = "$expected" ] ||
+    fail "DefaultExperiment $attribute is \"$(xp "string($root/DefaultExperiment/@$attribute)")\", $scenario says $key = $expected"
+done
+
+# A per-unit number means nothing without the rated value it is a part of;
+# a torque or power nothing without its sign.
+for ((i = 1; i <= count; i++)); do
+  v="$variables[$i]"
+  name=$(xp "string($v/@name)")
+  text=$(xp "string($v/@description)")
+  case "$name" in
+    *_pu) grep -Eq "per unit of rated (torque|power|slip)" <<<"$text" || fail "$name: the description names no rated value" ;;
+  esac
+  if [ "$(xp "string($v/@causality)")" = output ] && [[ "$name" == torque_* || "$name" == power_* ]]; then
+    grep -q "positive when" <<<"$text" || fail "$name: the description states no sign"
+  fi
+done
 
 [ $status -eq 0 ] && echo "check-description: $description: $count variables, $outputs outputs, $parameters parameters from $params: fine"
 exit $status

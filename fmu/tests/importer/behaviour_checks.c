@@ -116,10 +116,44 @@ void check_states(const fmu_binary *binary)
               refusals[i].what, refusals[i].message);
         free(copy);
     }
+    /* Handles the instance did not hand out, or has freed, are refused by
+       every state function, with a message, and never read: a pointer to
+       no state, another instance's state (states move between instances
+       serialized), a freed one. */
     unsigned char not_a_state[64] = {0};
-    fmu_clear_log(fresh);
-    CHECK(fmu_set_state(fresh, not_a_state) == STATUS_ERROR && fmu_find_log(fresh, STATUS_ERROR, "not a state"),
-          "a pointer that is no saved state is refused");
+    void *freed = NULL;
+    CHECK(fmu_get_state(fmu, &freed) == STATUS_OK, "save a state");
+    void *const freed_handle = freed;
+    CHECK(fmu_free_state(fmu, &freed) == STATUS_OK && freed == NULL, "free it");
+    struct {
+        const char *what;
+        fmu_instance *instance;
+        void *handle;
+    } foreign[] = {
+        {"a pointer that is no saved state", fresh, not_a_state},
+        {"the state of another instance", fresh, saved},
+        {"a freed state", fmu, freed_handle},
+    };
+    for (size_t i = 0; i < sizeof foreign / sizeof foreign[0]; ++i) {
+        fmu_instance *instance = foreign[i].instance;
+        void *handle = foreign[i].handle;
+        unsigned char *ignored = NULL;
+        size_t ignored_size = 0;
+        fmu_clear_log(instance);
+        CHECK(fmu_set_state(instance, handle) == STATUS_ERROR && fmu_find_log(instance, STATUS_ERROR, "not a state"),
+              "setting %s is not refused with a message", foreign[i].what);
+        CHECK(fmu_get_state(instance, &handle) == STATUS_ERROR && handle == foreign[i].handle,
+              "saving into %s is not refused", foreign[i].what);
+        CHECK(fmu_serialize(instance, handle, &ignored, &ignored_size) == STATUS_ERROR,
+              "serializing %s is not refused", foreign[i].what);
+        free(ignored);
+        CHECK(fmu_free_state(instance, &handle) == STATUS_ERROR && handle == foreign[i].handle,
+              "freeing %s is not refused", foreign[i].what);
+    }
+    /* A state still held when its instance is freed goes with it (the
+       sanitized build's leak check sees one that does not). */
+    void *left = NULL;
+    CHECK(fmu_get_state(fresh, &left) == STATUS_OK && left != NULL, "a state left to the instance");
 
     void *deserialized = NULL;
     CHECK(fmu_deserialize(fresh, bytes, size, &deserialized) == STATUS_OK && deserialized != NULL, "deserialize");

@@ -1,5 +1,7 @@
 #include "range_checks.h"
 
+#include <stdlib.h>
+
 #include <string.h>
 
 #include "check.h"
@@ -145,17 +147,24 @@ void check_range(const fmu_binary *binary)
         fmu_close(again);
     }
 
-    /* A saved state holds the excursion: restored in a fresh instance, the
-       way back is reported there. */
+    /* A saved state holds the excursion: serialized and restored in a fresh
+       instance, the way back is reported there. */
     fmu_instance *fresh = cut_in_at_half_rated_slip(binary, "restored", 1);
-    CHECK(fmu_set_state(fresh, saved) == STATUS_OK, "restore the state outside the range");
+    unsigned char *bytes = NULL;
+    size_t size = 0;
+    void *copy = NULL;
+    CHECK(fmu_serialize(fmu, saved, &bytes, &size) == STATUS_OK &&
+              fmu_deserialize(fresh, bytes, size, &copy) == STATUS_OK,
+          "serialize the state outside the range and deserialize it in a fresh instance");
+    free(bytes);
+    CHECK(fmu_set_state(fresh, copy) == STATUS_OK, "restore the state outside the range");
     int in_range = 1;
     CHECK(fmu_get_boolean(fresh, FMU_VR_IN_RANGE, &in_range) == STATUS_OK && !in_range,
           "the restored state is outside the range");
     const range_step r = step_at(fresh, PULLOUT_END + 1, speed_at_slip(0.5), 1, 0);
     CHECK(r.in_range && r.back == 1, "from the restored state: in_range %d, %zu warnings on coming back", r.in_range,
           r.back);
-    CHECK(fmu_free_state(fmu, &saved) == STATUS_OK, "free the state");
+    CHECK(fmu_free_state(fmu, &saved) == STATUS_OK && fmu_free_state(fresh, &copy) == STATUS_OK, "free the states");
     fmu_close(fresh);
     fmu_close(fmu);
 
