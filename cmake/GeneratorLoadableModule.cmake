@@ -7,6 +7,9 @@
 #     [REALIGN <library>...])  # static libraries linked in, realigned with it
 #
 # Why each part:
+# - No exceptions and no RTTI (GENERATOR_MODULE_LANGUAGE_FLAGS): nothing
+#   unwinds across the boundary into a host, and the binary carries no
+#   type information of its own for a host's to meet.
 # - Only the named exports leave the binary: hidden visibility, and the
 #   version script or .def file says which names are public. Two such
 #   modules in one process then cannot bind to each other's internals.
@@ -32,6 +35,7 @@ function(generator_loadable_module target)
   set_target_properties(${target} PROPERTIES
     CXX_VISIBILITY_PRESET hidden
     VISIBILITY_INLINES_HIDDEN ON)
+  target_compile_options(${target} PRIVATE ${GENERATOR_MODULE_LANGUAGE_FLAGS})
   if(WIN32)
     target_sources(${target} PRIVATE ${arg_EXPORT_DEF})
     target_link_options(${target} PRIVATE -static -static-libgcc -static-libstdc++
