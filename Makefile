@@ -125,8 +125,9 @@ bench-fmu: deps-bench
 	bench/fmu_callgrind.sh build/bench
 
 # Simulated steps per second for the start-up example at 1 kHz over 600 s,
-# with and without CSV output. Not part of `make test`.
-bench-host: build
+# with and without CSV output, and the library's share of the instructions
+# (callgrind, from the bench packages). Not part of `make test`.
+bench-host: deps-bench build
 	host/benchmark.sh build/linux/genhost build/linux/GENERATOR.so examples/startup.toml
 
 # The Python package: a venv made from Debian's own interpreter (the first

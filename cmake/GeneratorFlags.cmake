@@ -7,6 +7,10 @@
 set(GENERATOR_WARNINGS -Wall -Wextra -Werror)
 set(GENERATOR_STRICT_WARNINGS ${GENERATOR_WARNINGS} -Wconversion -Wsign-conversion -Wshadow)
 set(GENERATOR_FP_FLAGS -ffp-contract=off -fno-fast-math)
+# The model's core and every loadable module are built without exceptions
+# and RTTI (see GeneratorLoadableModule.cmake), privately: what links the
+# core (genhost through the ratings, the tests) keeps both.
+set(GENERATOR_MODULE_LANGUAGE_FLAGS -fno-exceptions -fno-rtti)
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(i[3-6]86|x86)$")
   list(APPEND GENERATOR_FP_FLAGS -msse2 -mfpmath=sse)
 endif()

@@ -47,43 +47,49 @@ void CsvWriter::header(const std::vector<std::string> &names)
     end_row();
 }
 
-// A failed write sets the stream's error flag, which close() reports.
+// A row is composed in memory and handed to the stream whole, in one call:
+// a call into stdio per field cost more than the fields' formatting.
 void CsvWriter::field(const char *text, std::size_t length)
 {
     if (row_started_) {
-        (void)std::fputc(',', file_);
+        row_.push_back(',');
     }
-    (void)std::fwrite(text, 1, length, file_);
+    row_.append(text, length);
     row_started_ = true;
 }
 
-CsvWriter &CsvWriter::operator<<(float value)
+template <typename Number>
+void CsvWriter::number(Number value)
 {
     char buffer[32];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
     field(buffer, static_cast<std::size_t>(result.ptr - buffer));
+}
+
+CsvWriter &CsvWriter::operator<<(float value)
+{
+    number(value);
     return *this;
 }
 
 CsvWriter &CsvWriter::operator<<(double value)
 {
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    field(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    number(value);
     return *this;
 }
 
 CsvWriter &CsvWriter::operator<<(int value)
 {
-    char buffer[16];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    field(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    number(value);
     return *this;
 }
 
+// A failed write sets the stream's error flag, which close() reports.
 void CsvWriter::end_row()
 {
-    (void)std::fputc('\n', file_);  // checked in close(), as in field()
+    row_.push_back('\n');
+    (void)std::fwrite(row_.data(), 1, row_.size(), file_);
+    row_.clear();
     row_started_ = false;
 }
 

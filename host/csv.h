@@ -28,7 +28,10 @@ public:
 
 private:
     void field(const char *text, std::size_t length);
+    template <typename Number>
+    void number(Number value);
     std::string path_;
+    std::string row_;  // the row being composed, written whole by end_row()
     std::vector<char> buffer_ = std::vector<char>(1 << 16);
     std::FILE *file_ = nullptr;
     bool row_started_ = false;

@@ -1,21 +1,13 @@
 #pragma once
-// What the library derives from a parameter set when it latches it, formed
-// here as the library forms it: 32-bit floats, each operation in double and
-// rounded on assignment, in the library's order, with the model's own pi.
-// The host's reports, checks, curve marks and cut-in mirror all take these
-// numbers from here; a test holds them to the library's own, bit for bit.
+// What the library derives from a parameter set when it latches it, taken
+// from the library's own latch run on a record of its own: the host's
+// reports, checks, curve marks and cut-in mirror all read these numbers
+// from here, so none of them forms a rating a second time.
 #include "parameter_values.h"
 
-// The model's pi: the rpm conversion is defined with this value, not with the
-// double closest to pi.
-constexpr double MODEL_PI = 3.14159265359;
-
-// rpm to rad/s as the library converts its rpm channels: 2 x rpm x pi / 60,
-// left to right in double, rounded to a float.
-float library_rpm_to_rad_s(float rpm);
-
-// For the host's own speeds (reports, plots): the same factor in double.
-constexpr double RPM_TO_RAD_S = 2.0 * MODEL_PI / 60.0;
+// For the host's own speeds (reports, plots): rpm to rad/s with the model's
+// pi, in double.
+extern const double RPM_TO_RAD_S;
 
 // The latched quantities. Loss in per unit of rated power at a slip s in
 // units of rated slip: (A s + B) s + C.

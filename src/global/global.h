@@ -81,11 +81,16 @@ struct TSLIP_GENERATOR {
     std::uint32_t SOFTSTART_LINE_LENGTH;
 };
 
-// The state a freshly loaded library starts from.
-constexpr TSLIP_GENERATOR TSLIP_GENERATOR_INITIAL = {
-    true, 0, 0.0F, 0.0F, false, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F,
-    0.0F, 0.0F, 0.0F, 0.0F, {0.0F, 0.0F, 0.0F}, 0.0F, 0.0F, 0.0F, 0.0F, 0.0F,
-    {0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0}, {0.0F, 0.0F, 0.0F, 0.0F, 0.0F, 0},
-    {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0F, 0.0F, 0.0F}, {}, 0U};
+// The state a freshly loaded library starts from: every field zero (no
+// step recognised yet, disconnected, both lags at rest, no line composed),
+// the first call still to come. Written as "zero, then one field", so a
+// field added to the record starts at zero without a place to count.
+constexpr TSLIP_GENERATOR INITIAL_SLIP_GENERATOR()
+{
+    TSLIP_GENERATOR G{};
+    G.INIT = true;
+    return G;
+}
+constexpr TSLIP_GENERATOR TSLIP_GENERATOR_INITIAL = INITIAL_SLIP_GENERATOR();
 
 #endif

@@ -1,7 +1,8 @@
 // What genhost knows of the library without asking it, held to the library's
-// own core: the ratings common/parameters forms as the library latches them,
-// bit for bit, and the host's mirror of the cut-in rule and the soft-start
-// window, call by call.
+// own core: the ratings common/parameters reads from the core's latch, which
+// must see the parameters as the module's first call does (through the
+// channels), bit for bit; and the host's mirror of the cut-in rule and the
+// soft-start window, call by call.
 #include "generator/slipgen.h"
 #include "generator_model.h"
 #include "ratings.h"
