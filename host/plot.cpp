@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,21 @@
 #include <fstream>
 #include <vector>
 
+
+double round_tick_step(double span, int ticks)
+{
+    if (!(span > 0.0) || !std::isfinite(span) || ticks < 1) {
+        return 1.0;
+    }
+    const double raw = span / ticks;
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
+        if (multiple * decade >= raw) {
+            return multiple * decade;
+        }
+    }
+    return 10.0 * decade;
+}
 
 std::string gnuplot_quoted(const std::string &path)
 {

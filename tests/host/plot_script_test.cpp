@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 
 namespace {
@@ -24,7 +25,7 @@ TEST(SimulationPlot, RotorAxisIsTheGeneratorAxisOverTheGearboxRatio)
         const Scenario s = load_scenario(dir / "s.toml");
         const double r = s.generator.at(GENERATOR_IN_GEARBOX_RATIO);
         PlotFile file({dir / "x.png", "the plot"});
-        const PlotSamples samples(10, r);
+        const PlotSamples samples(10, s.generator, 1.2);
         const std::string script = simulation_plot_script(file, "t", samples, RunSummary(0.001, 10, r), 1500.0, r);
         const std::smatch found = [&script] {
             std::smatch m;
@@ -35,6 +36,52 @@ TEST(SimulationPlot, RotorAxisIsTheGeneratorAxisOverTheGearboxRatio)
         EXPECT_DOUBLE_EQ(std::stod(found[1]), r);
         EXPECT_DOUBLE_EQ(std::stod(found[2]), r);
         EXPECT_NE(script.find("$run using 1:3 axes x1y2"), std::string::npos) << "the rotor's rpm on the linked axis";
+    }
+}
+
+// The legend names only what the run did, and the rotor's axis has its own
+// round ticks rather than the generator's divided by the ratio (16.6667).
+TEST(SimulationPlot, LegendOnlyForWhatHappenedAndRoundRotorTicks)
+{
+    ScratchDir dir;
+    const Scenario s = load_scenario(example("startup.toml"));
+    PlotFile file({dir / "x.png", "the plot"});
+    struct Case {
+        const char *name;
+        Intervals brake, outside;
+    } const cases[] = {
+        {"no brake, in range", {}, {}},
+        {"braked", {{20.0, 30.0}}, {}},
+        {"outside the range", {}, {{6.9, 7.1}, {7.3, 8.0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotSamples samples(10, s.generator, 1.2);
+        samples.lowest_generator_rpm = 900.0;
+        samples.highest_generator_rpm = 1560.0;
+        samples.outside_range = c.outside;
+        RunSummary summary(0.001, 10, 90.0);
+        summary.brake_on = c.brake;
+        const std::string script = simulation_plot_script(file, "t", samples, summary, 1500.0, 90.0);
+        EXPECT_EQ(script.find("title 'brake on'") != std::string::npos, !c.brake.empty()) << script;
+        EXPECT_EQ(script.find("title 'outside the operating range'") != std::string::npos, !c.outside.empty()) << script;
+        EXPECT_EQ(script.find("title 'generator on'"), std::string::npos) << "the generator never came on";
+        EXPECT_NE(script.find("set y2tics 2\n"), std::string::npos) << "(1560 - 900) / 90 = 7.3 rpm in about 6 steps of 2";
+        EXPECT_NE(script.find("set key outside top"), std::string::npos) << "the legend stays off the data";
+        EXPECT_LT(script.find("using 1:3 axes x1y2 with lines lw 8"), script.find("using 1:2 with lines lw 1.5"))
+            << "the rotor, a wide band, drawn under the generator's thin line";
+    }
+}
+
+TEST(Plot, RoundTickSteps)
+{
+    const struct {
+        double span;
+        int ticks;
+        double step;
+    } cases[] = {{7.33, 6, 2.0}, {0.7, 6, 0.2}, {100.0, 4, 25.0}, {1.0, 10, 0.1}, {0.0, 6, 1.0}, {NAN, 6, 1.0}, {-3.0, 6, 1.0}};
+    for (const auto &c : cases) {
+        EXPECT_DOUBLE_EQ(round_tick_step(c.span, c.ticks), c.step) << c.span << " in " << c.ticks;
     }
 }
 
