@@ -90,7 +90,7 @@ TEST(CurvePlot, MarkLabelsStandAboveThePlotArea)
     ScratchDir dir;
     PlotFile file({dir / "c.png", "the plot"});
     const GeneratorRatings ratings{157.08, 158.65, 0.01, 12600.0, 90.0, 2.5, 0.25, 2.0, 0.05};
-    const std::string script = curve_plot_script(file, "p", {{1500.0, 0.0, {0.0F, 0.0F}}}, ratings);
+    const std::string script = curve_plot_script(file, "p", {{1500.0, 0.0, {0.0F, 0.0F}, true}}, ratings, std::nullopt);
     const std::regex label(R"(set label '[^']*' at [-0-9.e+]+, graph ([-0-9.e+]+))");
     int labels = 0;
     for (auto it = std::sregex_iterator(script.begin(), script.end(), label); it != std::sregex_iterator(); ++it, ++labels) {
@@ -114,7 +114,7 @@ TEST(Curve, SpeedsAndSlipsAreShortNumbers)
     EXPECT_EQ(rows[121][1], "0");
     for (std::size_t i = 1; i < rows.size(); ++i) {
         for (const std::string &field : rows[i]) {
-            const std::string digits = std::regex_replace(field, std::regex(R"([-.]|e.*$|^0+|^-?0\.0*)"), "");
+            const std::string digits = std::regex_replace(field, std::regex(R"(^-?0\.0*|[-.]|e.*$|^0+)"), "");
             EXPECT_LE(digits.size(), 9u) << "row " << i << ": " << field;
         }
     }
