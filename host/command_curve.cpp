@@ -109,8 +109,11 @@ int run_curve(const CurveOptions &options)
         gnuplot_quoted(options.plot);
     }
     const GeneratorRatings ratings = derive_ratings(parameters);
+    // The rated point as the curve's slip column states it, from the rpm values.
+    const double sync_rpm = parameters.at(GENERATOR_IN_SYNC_SPEED);
+    const double rated_slip = (static_cast<double>(parameters.at(GENERATOR_IN_RATED_SPEED)) - sync_rpm) / sync_rpm;
     const std::optional<ClassicalCurve> classical =
-        classical_curve_through(ratings.rated_slip, ratings.rated_torque_nm, ratings.pullout_torque_pu);
+        classical_curve_through(rated_slip, ratings.rated_torque_nm, ratings.pullout_torque_pu);
 
     GeneratorLibrary library(options.library);
     std::unique_ptr<PlotFile> plot_file;

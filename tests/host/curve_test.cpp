@@ -84,9 +84,8 @@ TEST(Curve, ClassicalCurveThroughTheRatedPointAndThePullOutTorque)
         EXPECT_EQ(rows[i][settled], "1") << "row " << i;
         if (rows[i][slip] == "0.01") {
             at_rated = true;
-            EXPECT_NEAR(std::stod(rows[i][difference]), 0.0, 1e-5);
-            // to the rated slip the library latches, 0.0100000277 from rad/s
-            EXPECT_NEAR(std::stod(rows[i][kloss]), rating_of(2000, 1500, 1515).rated_torque_nm, 1e-5 * 12606.0);
+            EXPECT_NEAR(std::stod(rows[i][difference]), 0.0, 1e-6);
+            EXPECT_NEAR(std::stod(rows[i][kloss]), rating_of(2000, 1500, 1515).rated_torque_nm, 1e-6 * 12606.0);
         }
     }
     EXPECT_TRUE(at_rated);
