@@ -4,6 +4,7 @@
 #include "temporary_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -22,12 +23,9 @@ double round_tick_step(double span, int ticks)
     }
     const double raw = span / ticks;
     const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-    for (const double multiple : {1.0, 2.0, 2.5, 5.0}) {
-        if (multiple * decade >= raw) {
-            return multiple * decade;
-        }
-    }
-    return 10.0 * decade;
+    static constexpr std::array<double, 5> multiples = {1.0, 2.0, 2.5, 5.0, 10.0};
+    return decade * *std::find_if(multiples.begin(), multiples.end() - 1,
+                                  [&](double multiple) { return multiple * decade >= raw; });
 }
 
 std::string gnuplot_quoted(const std::string &path)
