@@ -13,24 +13,12 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
-
-// A parameter file holds only a [generator] table; anything more makes it a
-// scenario, which is read whole, as simulate reads it.
-bool is_scenario(const std::string &path)
-{
-    const toml::table document = parse_toml_file(path);
-    return std::any_of(document.begin(), document.end(), [](const auto &entry) { return entry.first.str() != "generator"; });
-}
-
-} // namespace
-
 int run_check(const CheckOptions &options)
 {
     GeneratorParameters parameters;
     std::vector<std::string> step_warnings;
     std::vector<std::string> aero_warnings;
-    if (is_scenario(options.parameters)) {
+    if (is_scenario_file(options.parameters)) {
         const Scenario scenario = load_scenario(options.parameters);
         parameters = scenario.generator;
         step_warnings = coarse_step_warnings(scenario);

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "classical_curve.h"
 #include "csv.h"
 #include "curve_plot.h"
 #include "generator_model.h"
@@ -11,6 +12,7 @@
 #include "parameter_check.h"
 #include "plot.h"
 #include "ratings.h"
+#include "scenario.h"
 #include "stdout_capture.h"
 
 #include <algorithm>
@@ -21,12 +23,15 @@
 
 namespace {
 
-// The generator is cut in once, just above synchronous speed, and the time is
+// The generator is cut in once, well above synchronous speed, and the time is
 // moved past its soft-start window; from then on it stays connected at any
-// speed, and each point is held until the torque lag has settled. The speeds
-// lie on an even grid in rpm, from the rpm values of the parameters, so that
-// the CSV's speeds and slips are the short numbers they are, not their
-// images through rad/s.
+// speed. Each point is held in steps of twice the torque lag's time constant,
+// on which the trapezoidal lag reaches a constant input exactly in two steps,
+// until both outputs repeat. The speeds lie on an even grid in rpm, from the
+// rpm values of the parameters, so that the CSV's speeds and slips are the
+// short numbers they are, not their images through rad/s. Python's
+// steady_curve follows the same procedure call for call, so that the two
+// give the same numbers.
 std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParameters &parameters, int points)
 {
     const GeneratorRatings r = derive_ratings(parameters);
@@ -35,13 +40,13 @@ std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParame
     const auto refuse_lag = [&](const std::string &why) {
         throw_input_error(parameters.file, parameters.line_of(GENERATOR_IN_TAU), "generator.torque_lag_s", why);
     };
-    const double h = r.torque_lag_s / 20.0;
-    const int settle_steps = 800;  // 40 time constants: the lag's error is below a 32-bit float's
+    const double h = r.torque_lag_s > 0.0 ? 2.0 * r.torque_lag_s : 1.0;
+    const int settle_steps = std::max(20, static_cast<int>(std::ceil(40.0 * r.torque_lag_s / h)));
     const double reach_rpm = 1.5 * std::max(1.0, std::max(r.pullout_torque_pu, r.softstart_torque_pu)) * rated_span_rpm;
     const double lowest = sync_rpm - reach_rpm;
     const double highest = sync_rpm + reach_rpm;
-    const double window_end = h + std::max(0.0, r.softstart_time_s) + h;
-    const double last_time = window_end + static_cast<double>(points) * settle_steps * h;
+    const long long first_step = std::max(1LL, static_cast<long long>(std::ceil(std::max(r.softstart_time_s, 0.0) / h)) + 1);
+    const double last_time = (static_cast<double>(first_step) + static_cast<double>(points) * settle_steps) * h;
     if (!(last_time <= static_cast<double>(FLT_MAX))) {
         refuse_lag("too long: settling every point would take the time past the range of the 32-bit time channel");
     }
@@ -51,22 +56,22 @@ std::vector<CurvePoint> trace_curve(GeneratorModel &model, const GeneratorParame
     }
 
     const Switches on{true, false};
-    model.evaluate(h, r.synchronous_speed_rad_s * (1.0 + 1e-6) / r.gearbox_ratio, on);
-    long long step = 0;
+    model.evaluate(0.0, 2.0 * r.synchronous_speed_rad_s / r.gearbox_ratio, on);
+    long long step = first_step;
     std::vector<CurvePoint> curve;
     for (int i = 0; i < points; ++i) {
         const double rpm = lowest + (highest - lowest) * i / (points - 1);
         const double speed = rpm * RPM_TO_RAD_S;
         ModelOutputs out{};
         ModelOutputs previous{};
-        for (int k = 0; k < settle_steps; ++k) {
-            out = model.evaluate(window_end + static_cast<double>(step++) * h, speed / r.gearbox_ratio, on);
-            if (k > 0 && out.shaft_torque_nm == previous.shaft_torque_nm && out.electrical_power_kw == previous.electrical_power_kw) {
-                break;
-            }
+        bool settled = false;
+        for (int k = 0; k < settle_steps && !settled; ++k) {
+            out = model.evaluate(static_cast<double>(step++) * h, speed / r.gearbox_ratio, on);
+            settled = k > 0 && out.shaft_torque_nm == previous.shaft_torque_nm &&
+                      out.electrical_power_kw == previous.electrical_power_kw;
             previous = out;
         }
-        curve.push_back({rpm, (rpm - sync_rpm) / sync_rpm, out});
+        curve.push_back({rpm, (rpm - sync_rpm) / sync_rpm, out, settled});
     }
     return curve;
 }
@@ -79,7 +84,7 @@ int run_curve(const CurveOptions &options)
         throw InputError("--points: at least 3 points");
     }
     refuse_non_module(options.library);
-    const GeneratorParameters parameters = load_parameter_file(options.parameters);
+    const GeneratorParameters parameters = load_generator_of(options.parameters);
     const std::vector<Finding> findings = check_parameters(parameters);
     for (const Finding &f : findings) {
         (void)std::fprintf(stderr, "%s\n", describe_finding(parameters, f).c_str());
@@ -104,6 +109,11 @@ int run_curve(const CurveOptions &options)
         gnuplot_quoted(options.plot);
     }
     const GeneratorRatings ratings = derive_ratings(parameters);
+    // The rated point as the curve's slip column states it, from the rpm values.
+    const double sync_rpm = parameters.at(GENERATOR_IN_SYNC_SPEED);
+    const double rated_slip = (static_cast<double>(parameters.at(GENERATOR_IN_RATED_SPEED)) - sync_rpm) / sync_rpm;
+    const std::optional<ClassicalCurve> classical =
+        classical_curve_through(rated_slip, ratings.rated_torque_nm, ratings.pullout_torque_pu);
 
     GeneratorLibrary library(options.library);
     std::unique_ptr<PlotFile> plot_file;
@@ -117,16 +127,21 @@ int run_curve(const CurveOptions &options)
         StdoutCapture capture({log_path, "the soft-start log"});
         curve = trace_curve(model, parameters, options.points);
         capture.finish();
-        csv.header({"generator_speed_rpm", "slip", "generator_torque_nm", "shaft_torque_nm", "electrical_power_kw"});
+        csv.header({"generator_speed_rpm", "slip", "generator_torque_nm", "shaft_torque_nm", "electrical_power_kw",
+                    "kloss_torque_nm", "kloss_difference", "settled"});
         for (const CurvePoint &p : curve) {
-            csv << p.generator_rpm << p.slip << static_cast<float>(-p.outputs.shaft_torque_nm / ratings.gearbox_ratio)
-                << p.outputs.shaft_torque_nm << p.outputs.electrical_power_kw;
+            const float torque = generator_torque_nm(p, ratings);
+            const double kloss = classical ? classical_torque_nm(*classical, p.slip) : NAN;
+            // The classical curve is a reference drawn beside the model: a
+            // float's digits are all it can claim.
+            csv << p.generator_rpm << p.slip << torque << p.outputs.shaft_torque_nm << p.outputs.electrical_power_kw
+                << static_cast<float>(kloss) << static_cast<float>(relative_difference(torque, kloss)) << (p.settled ? 1 : 0);
             csv.end_row();
         }
         csv.close();
     }
     if (plot_file) {
-        const PlotResult result = run_gnuplot(curve_plot_script(*plot_file, options.parameters, curve, ratings));
+        const PlotResult result = run_gnuplot(curve_plot_script(*plot_file, options.parameters, curve, ratings, classical));
         if (result.outcome == PlotOutcome::GnuplotMissing) {
             (void)std::fprintf(stderr, "genhost: no picture: %s; the CSV is written all the same\n", result.message.c_str());
             return EXIT_OK;

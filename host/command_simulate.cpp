@@ -211,7 +211,8 @@ int run_simulate(const SimulateOptions &options)
     GeneratorModel model(library.entry(), scenario.generator);
     const double ratio = scenario.generator.at(GENERATOR_IN_GEARBOX_RATIO);
     RunResult run{RunSummary(scenario.time.step_s, scenario.time.step_count(), ratio),
-                  RangeJudge(scenario.generator, options.overspeed_factor), PlotSamples(scenario.time.step_count(), ratio),
+                  RangeJudge(scenario.generator, options.overspeed_factor),
+                  PlotSamples(scenario.time.step_count(), scenario.generator, options.overspeed_factor),
                   {}, 0};
     run_captured(options, scenario, model, run, report);
 

@@ -4,8 +4,10 @@
 #include "temporary_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +15,18 @@
 #include <fstream>
 #include <vector>
 
+
+double round_tick_step(double span, int ticks)
+{
+    if (!(span > 0.0) || !std::isfinite(span) || ticks < 1) {
+        return 1.0;
+    }
+    const double raw = span / ticks;
+    const double decade = std::pow(10.0, std::floor(std::log10(raw)));
+    static constexpr std::array<double, 5> multiples = {1.0, 2.0, 2.5, 5.0, 10.0};
+    return decade * *std::find_if(multiples.begin(), multiples.end() - 1,
+                                  [&](double multiple) { return multiple * decade >= raw; });
+}
 
 std::string gnuplot_quoted(const std::string &path)
 {

@@ -60,3 +60,7 @@ std::string gnuplot_quoted(const std::string &path);
 // A gnuplot string literal for a title: as gnuplot_quoted, with control
 // characters shown as '?' rather than refused (a title names no file).
 std::string gnuplot_title(const std::string &text);
+
+// A round step (1, 2, 2.5 or 5 times a power of ten) that divides `span`
+// into about `ticks` intervals; 1 for a span that is not positive and finite.
+double round_tick_step(double span, int ticks);

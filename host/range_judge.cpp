@@ -5,16 +5,16 @@ RangeJudge::RangeJudge(const GeneratorParameters &parameters, double overspeed_f
 {
 }
 
-OperatingSample RangeJudge::operating_sample(const Sample &s) const
+OperatingSample operating_sample(const Sample &s, double gearbox_ratio)
 {
     const double shaft_speed = s.state.shaft_speed_rad_s;
-    return {s.connected, shaft_speed * ratio_, -static_cast<double>(s.outputs.shaft_torque_nm) * shaft_speed,
+    return {s.connected, shaft_speed * gearbox_ratio, -static_cast<double>(s.outputs.shaft_torque_nm) * shaft_speed,
             static_cast<double>(s.outputs.electrical_power_kw) * 1000.0};
 }
 
 void RangeJudge::take(const Sample &s)
 {
-    const std::uint32_t broken = record_range_step(excursions_, range_, s.time_s, operating_sample(s));
+    const std::uint32_t broken = record_range_step(excursions_, range_, s.time_s, operating_sample(s, ratio_));
     const bool outside = broken != 0;
     if (outside && !was_outside_) {
         ++interval_count_;

@@ -8,6 +8,13 @@
 #include <cstddef>
 #include <vector>
 
+// What the host knows of one step, in the range's terms: the generator
+// speed from the shaft the library sees, the shaft power from the torque
+// generator and brake take from that shaft (output 1 is negative while they
+// do), the electrical power from output 2, connected from the host's own
+// mirror of the cut-in rule.
+OperatingSample operating_sample(const Sample &sample, double gearbox_ratio);
+
 // A run of consecutive steps outside the range.
 struct RangeInterval {
     double first_time_s, last_time_s;
@@ -27,13 +34,6 @@ public:
     const std::vector<RangeInterval> &intervals() const { return intervals_; }
     long interval_count() const { return interval_count_; }
     static constexpr std::size_t KEPT_INTERVALS = 6;
-
-    // What the host knows of one step, in the range's terms: the generator
-    // speed from the shaft the library sees, the shaft power from the torque
-    // generator and brake take from that shaft (output 1 is negative while
-    // they do), the electrical power from output 2, connected from the
-    // host's own mirror of the cut-in rule.
-    OperatingSample operating_sample(const Sample &sample) const;
 
 private:
     double overspeed_factor_;

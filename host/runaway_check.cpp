@@ -46,13 +46,13 @@ std::optional<SoftstartRunaway> softstart_runaway(const Scenario &s)
     return worst;
 }
 
-std::string describe_runaway(const SoftstartRunaway &w, double softstart_torque_pu)
+std::string describe_runaway(const SoftstartRunaway &runaway, double softstart_torque_pu)
 {
     char text[320];  // the sentence with its numbers always fits
     (void)std::snprintf(text, sizeof text,
                         "the rotor can run away inside the soft-start window: the aerodynamic torque at synchronous "
                         "speed, %.4g N m (at %g s), is above the soft-start torque limit, %.4g N m (%g x rated torque), "
                         "on the low-speed shaft",
-                        w.aero_torque_nm, w.at_time_s, w.softstart_limit_nm, softstart_torque_pu);
+                        runaway.aero_torque_nm, runaway.at_time_s, runaway.softstart_limit_nm, softstart_torque_pu);
     return text;
 }

@@ -4,6 +4,7 @@
 #include "switch_event_reading.h"
 #include "toml_reader.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -222,4 +223,15 @@ Scenario load_scenario(const std::string &path)
     }
     root.reject_unknown_keys();
     return s;
+}
+
+bool is_scenario_file(const std::string &path)
+{
+    const toml::table document = parse_toml_file(path);
+    return std::any_of(document.begin(), document.end(), [](const auto &entry) { return entry.first.str() != "generator"; });
+}
+
+GeneratorParameters load_generator_of(const std::string &path)
+{
+    return is_scenario_file(path) ? load_scenario(path).generator : load_parameter_file(path);
 }

@@ -64,5 +64,13 @@ struct Scenario {
 
 Scenario load_scenario(const std::string &path);  // throws InputError
 
+// A parameter file holds only a [generator] table; anything more makes it a
+// scenario, which is read whole, as simulate reads it.
+bool is_scenario_file(const std::string &path);
+
+// The generator of a parameter file or of a scenario (read whole, so that a
+// scenario with an error is refused as simulate would refuse it).
+GeneratorParameters load_generator_of(const std::string &path);
+
 // Why a time grid cannot be run, if it cannot.
 std::optional<std::string> time_grid_problem(const TimeGrid &grid);

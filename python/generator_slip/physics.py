@@ -19,7 +19,7 @@ them changed to make the figure visible) and reading what it returns:
 from __future__ import annotations
 
 import math
-from dataclasses import dataclass
+from dataclasses import dataclass, field
 from pathlib import Path
 from typing import Optional, Sequence
 
@@ -28,7 +28,9 @@ import numpy as np
 from .errors import OptionalDependencyError, ParameterError
 from .library_file import PathLike, resolve_library
 from .parameters import ParametersLike, checked_parameters
+from .classical_curve import classical_curve_through, classical_torque_nm, relative_difference
 from .softstart_line import printed_float32
+from .units import RAD_S_PER_RPM
 
 # The probes run at one time that is a recognised step (after 0), well inside
 # a 1 s soft-start window opened at that same time.
@@ -118,66 +120,114 @@ def synchronous_speed_rad_s(parameters: ParametersLike, library: Optional[PathLi
     return probe_ratings(parameters, library).synchronous_speed_rad_s
 
 
+# The steady curve's columns, the same as genhost curve's CSV (docs/genhost.md):
+# speeds and slips on a grid in rpm, torques positive while generating except
+# output 1 as the module gives it.
+STEADY_CURVE_COLUMNS = ("generator_speed_rpm", "slip", "generator_torque_nm", "shaft_torque_nm", "electrical_power_kw",
+                        "kloss_torque_nm", "kloss_difference", "settled")
+
+
 @dataclass
 class SteadyCurve:
-    """Settled outputs against low-speed shaft speed, for a cut-in generator outside its soft-start window.
+    """Settled outputs of a cut-in generator outside its soft-start window, point by point.
 
-    ``torque_nm``: output channel 1 (N·m on the low-speed shaft, negative
-    while generating); ``power_kw``: output channel 2; ``settled``: the
-    outputs repeated exactly before the time limit (40 torque-lag time
-    constants) ran out.
+    ``generator_speed_rpm`` and ``slip`` ((n - n_sync) / n_sync, positive
+    generating); ``generator_torque_nm``: generator side, positive while
+    generating; ``shaft_torque_nm``: output channel 1 (low-speed shaft,
+    negative while generating); ``electrical_power_kw``: output channel 2;
+    ``kloss_torque_nm``: the classical curve through the same rated point and
+    pull-out torque (generator side, NaN without one); ``kloss_difference``:
+    (generator torque - Kloss) / Kloss; ``settled``: the outputs repeated
+    exactly before the time limit ran out. ``shaft_speed_rad_s`` is the speed
+    the module was given.
     """
 
-    shaft_speed_rad_s: np.ndarray
-    torque_nm: np.ndarray
-    power_kw: np.ndarray
+    generator_speed_rpm: np.ndarray
+    slip: np.ndarray
+    generator_torque_nm: np.ndarray
+    shaft_torque_nm: np.ndarray
+    electrical_power_kw: np.ndarray
+    kloss_torque_nm: np.ndarray
+    kloss_difference: np.ndarray
     settled: np.ndarray
+    shaft_speed_rad_s: np.ndarray
+    marks: dict = field(default_factory=dict)  # generator rpm by label: synchronous, rated, pull-out
+
+    @property
+    def torque_nm(self) -> np.ndarray:
+        """Output channel 1, as ``shaft_torque_nm``."""
+        return self.shaft_torque_nm
+
+    @property
+    def power_kw(self) -> np.ndarray:
+        """Output channel 2, as ``electrical_power_kw``."""
+        return self.electrical_power_kw
 
     def to_frame(self):
+        """The columns of genhost curve's CSV, in its order."""
         try:
             import pandas
         except ImportError:
             raise OptionalDependencyError("SteadyCurve.to_frame needs pandas") from None
-        return pandas.DataFrame({name: getattr(self, name) for name in self.__dataclass_fields__})
+        return pandas.DataFrame({name: getattr(self, name) for name in STEADY_CURVE_COLUMNS})
+
+
+def _float32(value) -> float:
+    # A parameter as the module's channel carries it.
+    return float(np.float32(value))
+
+
+def _default_curve_rpm(values: dict, points: int) -> np.ndarray:
+    # genhost curve's grid, in its arithmetic: even in rpm from the rpm values.
+    sync_rpm = _float32(values["synchronous_speed_rpm"])
+    rated_span_rpm = _float32(values["rated_speed_rpm"]) - sync_rpm
+    reach = 1.5 * max(1.0, max(_float32(values["pullout_torque_pu"]), _float32(values["softstart_torque_pu"]))) * rated_span_rpm
+    lowest, highest = sync_rpm - reach, sync_rpm + reach
+    return np.array([lowest + (highest - lowest) * i / (points - 1) for i in range(points)], dtype=np.float64)
 
 
 def default_curve_speeds(parameters: ParametersLike, library: Optional[PathLike] = None,
                          points: int = 241) -> np.ndarray:
-    """Low-speed shaft speeds from 1.5 times the pull-out slip below synchronous speed to 1.5 times above it."""
+    """Low-speed shaft speeds (rad/s) from 1.5 times the pull-out slip below synchronous speed to 1.5 times above it.
+
+    The grid is genhost curve's: even in generator rpm.
+    """
     values = checked_parameters(parameters)
-    ratings = probe_ratings(values, library)
-    pullout_slip = max(values["pullout_torque_pu"], values["softstart_torque_pu"], 1.0) * ratings.rated_slip
-    centre = ratings.synchronous_speed_rad_s / values["gearbox_ratio"]
-    return centre * (1.0 + 1.5 * pullout_slip * np.linspace(-1.0, 1.0, points))
+    ratio = _float32(values["gearbox_ratio"])
+    return _default_curve_rpm(values, points) * RAD_S_PER_RPM / ratio
 
 
 def steady_curve(parameters: ParametersLike, shaft_speed_rad_s: Optional[Sequence[float]] = None, *,
                  points: int = 241, library: Optional[PathLike] = None) -> SteadyCurve:
-    """Steady-state torque and power against low-speed shaft speed, through one private module copy.
+    """Steady-state torque and power against speed, through one private module copy, as genhost curve computes it.
 
-    The copy is cut in above synchronous speed, its time moved past the
+    The copy is cut in well above synchronous speed, its time moved past the
     soft-start window, and each speed (rad/s of the low-speed shaft, in the
-    order given; by default ``default_curve_speeds``) held at steps of twice
-    the torque lag's time constant until both outputs repeat exactly.
+    order given; by default genhost curve's grid in rpm) held at steps of
+    twice the torque lag's time constant, on which the trapezoidal lag
+    reaches a constant input exactly in two steps, until both outputs repeat.
     """
     from .generator import Generator
     values = checked_parameters(parameters)
     path = resolve_library(library)
-    speeds = (default_curve_speeds(values, path, points) if shaft_speed_rad_s is None
-              else np.asarray(shaft_speed_rad_s, dtype=np.float64))
+    ratio = _float32(values["gearbox_ratio"])
+    if shaft_speed_rad_s is None:
+        rpm = _default_curve_rpm(values, points)
+        speeds = rpm * RAD_S_PER_RPM / ratio  # as genhost forms them: rad/s, then the low-speed shaft
+    else:
+        speeds = np.asarray(shaft_speed_rad_s, dtype=np.float64)
+        rpm = speeds * ratio / RAD_S_PER_RPM
     ratings = probe_ratings(values, path)
-    tau = values["torque_lag_s"]
-    # Steps of 2 tau make the trapezoidal lag reach a constant input in two steps.
+    tau = _float32(values["torque_lag_s"])
     step = 2.0 * tau if tau > 0 else 1.0
     limit = max(20, int(math.ceil(40.0 * tau / step)))
     torque = np.empty(speeds.shape[0], dtype=np.float32)
     power = np.empty(speeds.shape[0], dtype=np.float32)
     settled = np.zeros(speeds.shape[0], dtype=bool)
     with Generator(values, path) as generator:
-        n = 0
-        generator._call(0.0, 2.0 * ratings.synchronous_speed_rad_s / values["gearbox_ratio"], 1.0, 0.0, count_bytes=False)
-        # Time as start + n * step, moved past the window opened at 0.
-        n = max(1, int(math.ceil(max(values["softstart_time_s"], 0.0) / step)) + 1)
+        generator._call(0.0, 2.0 * ratings.synchronous_speed_rad_s / ratio, 1.0, 0.0, count_bytes=False)
+        # Time as n * step, moved past the window opened at 0.
+        n = max(1, int(math.ceil(max(_float32(values["softstart_time_s"]), 0.0) / step)) + 1)
         for k, speed in enumerate(speeds.tolist()):
             previous = None
             for _ in range(limit):
@@ -188,7 +238,36 @@ def steady_curve(parameters: ParametersLike, shaft_speed_rad_s: Optional[Sequenc
                     break
                 previous = now
             torque[k], power[k] = now
-    return SteadyCurve(speeds, torque, power, settled)
+    sync_rpm = _float32(values["synchronous_speed_rpm"])
+    slip = (rpm - sync_rpm) / sync_rpm
+    # + 0: a zero torque is 0, not -0.
+    generator_torque = (-torque.astype(np.float64) / ratio).astype(np.float32) + np.float32(0.0)
+    kloss, difference = _classical_columns(values, ratings, slip, generator_torque)
+    return SteadyCurve(rpm, slip, generator_torque, torque, power, kloss, difference, settled, speeds,
+                       _curve_marks(values, ratings))
+
+
+def _curve_marks(values: dict, ratings: Ratings) -> dict:
+    sync_rpm = ratings.synchronous_speed_rad_s / RAD_S_PER_RPM
+    pullout_slip = _float32(values["pullout_torque_pu"]) * ratings.rated_slip
+    return {"synchronous": sync_rpm, "rated": sync_rpm * (1.0 + ratings.rated_slip),
+            "pull-out": sync_rpm * (1.0 + pullout_slip), "pull-out (motoring)": sync_rpm * (1.0 - pullout_slip)}
+
+
+def _classical_columns(values: dict, ratings: Ratings, slip: np.ndarray, generator_torque: np.ndarray) -> tuple:
+    sync_rpm = _float32(values["synchronous_speed_rpm"])
+    # The rated point as the slip column states it, from the rpm values.
+    rated_slip = (_float32(values["rated_speed_rpm"]) - sync_rpm) / sync_rpm
+    curve = classical_curve_through(rated_slip, float(ratings.rated_torque_nm), _float32(values["pullout_torque_pu"]))
+    kloss = np.full(slip.shape[0], np.nan)
+    difference = np.full(slip.shape[0], np.nan)
+    if curve is not None:
+        for k, (s, t) in enumerate(zip(slip.tolist(), generator_torque.tolist())):
+            kloss[k] = classical_torque_nm(curve, s)
+            difference[k] = relative_difference(t, kloss[k])
+    # The classical curve is a reference drawn beside the model: a float's
+    # digits are all it can claim.
+    return kloss.astype(np.float32), difference.astype(np.float32)
 
 
 def _same_bits(a: tuple, b: tuple) -> bool:

@@ -111,19 +111,57 @@ def _shading_handle(colour: str, alpha: float, label: str):
     return Patch(color=colour, alpha=min(1.0, alpha + 0.1), label=label)
 
 
-def plot_steady_curve(curve, *, synchronous_shaft_speed_rad_s: Optional[float] = None, figure=None):
-    """Torque and power of a :class:`~generator_slip.SteadyCurve` against low-speed shaft speed."""
+def plot_steady_curve(curve, *, title: str = "", figure=None, synchronous_shaft_speed_rad_s: Optional[float] = None):
+    """A :class:`~generator_slip.SteadyCurve` in genhost curve's picture style.
+
+    The model's torque and the classical (Kloss) curve through the same
+    rated point (generator side, kN m, positive generating) and the
+    electrical power (right axis) against generator speed; the curve's
+    synchronous, rated and pull-out speeds marked above the plot; the speeds
+    where the two torques differ by more than 5 % hatched. The keyword
+    ``synchronous_shaft_speed_rad_s`` is accepted and ignored: the curve
+    carries its own marks.
+    """
+    from matplotlib.patches import Patch
+
+    from .classical_curve import parted_runs
     Figure = _pyplot()
-    fig = figure if figure is not None else Figure(figsize=(10, 7))
-    torque, power = fig.subplots(2, 1, sharex=True)
-    speed = np.asarray(curve.shaft_speed_rad_s, dtype=float)
-    torque.plot(speed, np.asarray(curve.torque_nm, dtype=float) / 1000.0, color="#e31a1c", lw=2)
-    torque.set_ylabel("torque on low-speed shaft [kN m]")
-    power.plot(speed, np.asarray(curve.power_kw, dtype=float), color="#ff7f00", lw=2)
+    fig = figure if figure is not None else Figure(figsize=(11, 8))
+    torque = fig.subplots(1, 1)
+    rpm = np.asarray(curve.generator_speed_rpm, dtype=float)
+    torque.plot(rpm, np.asarray(curve.generator_torque_nm, dtype=float) / 1000.0, color="#e31a1c", lw=2,
+                label="torque, slip line (model)")
+    kloss = np.asarray(curve.kloss_torque_nm, dtype=float)
+    if np.isfinite(kloss).any():
+        torque.plot(rpm, kloss / 1000.0, color="#000000", lw=2, ls="--", label="torque, Kloss through rated and pull-out")
+    torque.set_xlabel("generator speed [rpm]")
+    torque.set_ylabel("generator torque [kN m], positive generating")
+    torque.grid(True, ls=":")
+    power = torque.twinx()
+    power.plot(rpm, np.asarray(curve.electrical_power_kw, dtype=float), color="#1f78b4", lw=2,
+               label="electrical power (right axis)")
     power.set_ylabel("electrical power [kW]")
-    power.set_xlabel("low-speed shaft speed [rad/s]")
-    for axis in (torque, power):
-        axis.grid(True)
-        if synchronous_shaft_speed_rad_s is not None:
-            axis.axvline(synchronous_shaft_speed_rad_s, color="#555555", ls=":", label="synchronous")
+    # Both axes symmetric about zero, torque with more headroom than power,
+    # so that the two lines cross at synchronous speed and do not lie on
+    # each other elsewhere (as gnuplot's ranges draw them for genhost).
+    torque_reach = np.nanmax(np.abs(np.concatenate((np.asarray(curve.generator_torque_nm, dtype=float), kloss)))) / 1000.0
+    power_reach = np.nanmax(np.abs(np.asarray(curve.electrical_power_kw, dtype=float)))
+    if np.isfinite(torque_reach) and torque_reach > 0:
+        torque.set_ylim(-1.3 * torque_reach, 1.3 * torque_reach)
+    if np.isfinite(power_reach) and power_reach > 0:
+        power.set_ylim(-1.05 * power_reach, 1.05 * power_reach)
+    handles = torque.get_legend_handles_labels()[0] + power.get_legend_handles_labels()[0]
+    runs = parted_runs(rpm, curve.kloss_difference)
+    for first, last in runs:
+        torque.axvspan(first, last, facecolor="none", edgecolor="#bbbbbb", hatch="///", linewidth=0, zorder=0)
+    if runs:
+        handles.append(Patch(facecolor="none", edgecolor="#bbbbbb", hatch="///",
+                             label="slip line and Kloss more than 5 % apart"))
+    for label, at in curve.marks.items():
+        torque.axvline(at, color="#555555", ls="--", lw=1)
+        torque.annotate(label, (at, 1.0), xycoords=("data", "axes fraction"), xytext=(0, 4),
+                        textcoords="offset points", rotation=90, ha="center", va="bottom", color="#333333")
+    torque.legend(handles=handles, loc="upper center", bbox_to_anchor=(0.5, -0.1), ncol=2, frameon=False)
+    fig.suptitle(f"{title}: steady state, lag settled" if title else "steady state, lag settled")
+    fig.subplots_adjust(top=0.78, bottom=0.17)
     return fig

@@ -6,6 +6,7 @@ import shutil
 import subprocess
 import sys
 
+import numpy as np
 import pytest
 
 from generator_slip import probe_ratings, steady_curve
@@ -29,8 +30,23 @@ def test_curve_csv_is_the_steady_curve(params_file, library, tmp_path):
     with open(target) as stream:
         rows = list(csv.DictReader(stream))
     curve = steady_curve(params_file, points=9, library=library)
-    assert [float(r["torque_nm"]) for r in rows] == curve.torque_nm.tolist()
-    assert [float(r["power_kw"]) for r in rows] == curve.power_kw.tolist()
+    from generator_slip.physics import STEADY_CURVE_COLUMNS
+    assert list(rows[0]) == list(STEADY_CURVE_COLUMNS)
+    for name in STEADY_CURVE_COLUMNS:
+        ours = getattr(curve, name)
+        assert np.array_equal(np.array([float(r[name]) for r in rows]).astype(ours.dtype), ours,
+                              equal_nan=ours.dtype != bool), name
+
+
+def test_curve_csv_is_genhost_curves_byte_for_byte(top, library, genhost_program, tmp_path):
+    for source in ("params.toml", "reconnect.toml"):
+        ours, theirs = tmp_path / f"ours-{source}.csv", tmp_path / f"genhost-{source}.csv"
+        scenario = str(top / "examples" / source)
+        assert main(["curve", scenario, "--library", str(library), "-o", str(ours)]) == 0
+        done = subprocess.run([str(genhost_program), "curve", str(library), scenario, "-o", str(theirs)],
+                              capture_output=True, text=True, timeout=60)
+        assert done.returncode == 0, done.stderr
+        assert ours.read_bytes() == theirs.read_bytes(), source
 
 
 def test_bad_input_is_status_2(tmp_path, library, capsys):

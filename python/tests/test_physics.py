@@ -67,15 +67,43 @@ def test_generator_properties_match_the_helpers(params_file, library):
         assert generator.calls == 1  # the probes ran on copies of their own
 
 
-def test_steady_curve_agrees_with_genhost_curve(params_file, library, genhost_program):
-    parameters = load_parameters(params_file)
-    table = genhost.curve(params_file, library=library, genhost=genhost_program, points=61)
-    speeds = np.asarray(table["generator_speed_rpm"]) * RAD_S_PER_RPM / parameters["gearbox_ratio"]
-    curve = steady_curve(parameters, speeds, library=library)
+@pytest.mark.parametrize("source", ["params.toml", "startup.toml", "given speeds"])
+def test_steady_curve_gives_genhost_curves_numbers(top, library, genhost_program, source):
+    # One definition of the steady curve: the same columns, bit for bit, from
+    # a parameter file, a scenario, or speeds the caller gives.
+    from generator_slip.physics import STEADY_CURVE_COLUMNS
+    path = top / "examples" / ("params.toml" if source == "given speeds" else source)
+    table = genhost.curve(path, library=library, genhost=genhost_program, points=61 if source == "given speeds" else None)
+    if source == "given speeds":
+        speeds = np.asarray(table["generator_speed_rpm"]) * RAD_S_PER_RPM / load_parameters(path)["gearbox_ratio"]
+        curve = steady_curve(path, speeds, library=library)
+    else:
+        curve = steady_curve(path, library=library)
+    assert list(table.keys() if isinstance(table, dict) else table.columns) == list(STEADY_CURVE_COLUMNS)
     assert curve.settled.all()
-    torque, power = np.asarray(table["shaft_torque_nm"]), np.asarray(table["electrical_power_kw"])
-    assert np.allclose(curve.torque_nm, torque, rtol=0, atol=1e-5 * np.abs(torque).max())
-    assert np.allclose(curve.power_kw, power, rtol=0, atol=1e-5 * np.abs(power).max())
+    for name in STEADY_CURVE_COLUMNS:
+        ours = np.asarray(getattr(curve, name))
+        theirs = np.asarray(table[name]).astype(ours.dtype)  # genhost writes a float32 in a float32's digits
+        if source == "given speeds" and name in ("generator_speed_rpm", "slip", "kloss_torque_nm"):
+            # Speeds back from rad/s: the slip, and the classical curve on it, to rounding.
+            assert np.allclose(ours, theirs, rtol=1e-6, atol=1e-9 * np.abs(theirs).max()), name
+        elif source == "given speeds" and name == "kloss_difference":
+            continue  # at synchronous speed a ratio of two roundings of zero
+        else:
+            assert np.array_equal(ours, theirs, equal_nan=ours.dtype != bool), name
+
+
+def test_classical_curve_passes_through_the_rated_point(params_file, library):
+    curve = steady_curve(params_file, library=library)
+    at_rated = int(np.flatnonzero(curve.generator_speed_rpm == 1515.0)[0])
+    assert curve.kloss_torque_nm[at_rated] == pytest.approx(curve.generator_torque_nm[at_rated], rel=1e-6)
+    assert abs(curve.kloss_difference[at_rated]) < 1e-6
+    assert np.isnan(curve.kloss_difference[120])  # synchronous speed: both torques zero
+    # p = 2.5: near synchronous speed the line is 4.2 % below Kloss's slope,
+    # beyond pull-out far off it.
+    assert curve.kloss_difference[121] == pytest.approx((2.5 + math.sqrt(5.25)) / 5.0 - 1.0, abs=1e-3)
+    assert abs(curve.kloss_difference[-10]) > 0.05
+    assert list(curve.marks) == ["synchronous", "rated", "pull-out", "pull-out (motoring)"]
 
 
 def test_default_curve_spans_both_pull_out_limits(params_file, library):

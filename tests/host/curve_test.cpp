@@ -1,5 +1,6 @@
 // The steady-state curve: zero torque at synchronous speed, rated torque at
 // rated speed, the pull-out limit beyond it, power = speed x torque - losses.
+#include "classical_curve.h"
 #include "genhost_runner.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,55 @@ TEST(Curve, FollowsTheSlipLineBetweenPullOutLimitsWithTheLagSettled)
         at_sync |= s == 0.0;
     }
     EXPECT_TRUE(below_pullout && above_pullout && at_sync);
+}
+
+// A scenario gives its [generator] table, as check reads it: the same curve
+// as the parameter file that holds the same table.
+TEST(Curve, AcceptsAScenarioAsCheckDoes)
+{
+    ScratchDir dir;
+    const RunResult from_params = run_genhost({"curve", GENERATOR_PATH, example("params.toml"), "-o", dir / "p.csv"});
+    const RunResult from_scenario = run_genhost({"curve", GENERATOR_PATH, example("startup.toml"), "-o", dir / "s.csv"});
+    ASSERT_EQ(from_params.status, 0) << from_params.err;
+    ASSERT_EQ(from_scenario.status, 0) << from_scenario.err;
+    EXPECT_EQ(read_file(dir / "s.csv"), read_file(dir / "p.csv"));
+}
+
+// Kloss's curve passes through the rated point and peaks at the pull-out
+// torque; params.toml: p = 2.5, so s_k = 0.01 (2.5 + sqrt(5.25)).
+TEST(Curve, ClassicalCurveThroughTheRatedPointAndThePullOutTorque)
+{
+    const double rated_slip = 0.01, rated_torque = 12600.0;
+    const auto classical = classical_curve_through(rated_slip, rated_torque, 2.5);
+    ASSERT_TRUE(classical.has_value());
+    EXPECT_NEAR(classical_torque_nm(*classical, rated_slip), rated_torque, 1e-9 * rated_torque);
+    EXPECT_NEAR(classical_torque_nm(*classical, -rated_slip), -rated_torque, 1e-9 * rated_torque);
+    EXPECT_NEAR(classical->pullout_slip, 0.01 * (2.5 + std::sqrt(5.25)), 1e-15);
+    EXPECT_NEAR(classical_torque_nm(*classical, classical->pullout_slip), 2.5 * rated_torque, 1e-9 * rated_torque);
+    EXPECT_EQ(classical_torque_nm(*classical, 0.0), 0.0);
+    EXPECT_TRUE(std::isnan(relative_difference(0.0, 0.0)));
+    for (const double p : {0.99, static_cast<double>(NAN), static_cast<double>(INFINITY)}) {
+        EXPECT_FALSE(classical_curve_through(rated_slip, rated_torque, p).has_value()) << p;
+    }
+    EXPECT_FALSE(classical_curve_through(0.0, rated_torque, 2.5).has_value());
+
+    // In the CSV: zero difference at rated slip, every point settled.
+    ScratchDir dir;
+    const RunResult r = run_genhost({"curve", GENERATOR_PATH, example("params.toml"), "-o", dir / "c.csv"});  // 241 points: 1515 rpm on the grid
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto rows = csv_rows(read_file(dir / "c.csv"));
+    const int slip = column(rows[0], "slip"), kloss = column(rows[0], "kloss_torque_nm");
+    const int difference = column(rows[0], "kloss_difference"), settled = column(rows[0], "settled");
+    bool at_rated = false;
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i][settled], "1") << "row " << i;
+        if (rows[i][slip] == "0.01") {
+            at_rated = true;
+            EXPECT_NEAR(std::stod(rows[i][difference]), 0.0, 1e-6);
+            EXPECT_NEAR(std::stod(rows[i][kloss]), rating_of(2000, 1500, 1515).rated_torque_nm, 1e-6 * 12606.0);
+        }
+    }
+    EXPECT_TRUE(at_rated);
 }
 
 // The parameter file's name goes into the picture's title only: a control

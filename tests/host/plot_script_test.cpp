@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <regex>
 
 namespace {
@@ -24,7 +25,7 @@ TEST(SimulationPlot, RotorAxisIsTheGeneratorAxisOverTheGearboxRatio)
         const Scenario s = load_scenario(dir / "s.toml");
         const double r = s.generator.at(GENERATOR_IN_GEARBOX_RATIO);
         PlotFile file({dir / "x.png", "the plot"});
-        const PlotSamples samples(10, r);
+        const PlotSamples samples(10, s.generator, 1.2);
         const std::string script = simulation_plot_script(file, "t", samples, RunSummary(0.001, 10, r), 1500.0, r);
         const std::smatch found = [&script] {
             std::smatch m;
@@ -38,12 +39,58 @@ TEST(SimulationPlot, RotorAxisIsTheGeneratorAxisOverTheGearboxRatio)
     }
 }
 
+// The legend names only what the run did, and the rotor's axis has its own
+// round ticks rather than the generator's divided by the ratio (16.6667).
+TEST(SimulationPlot, LegendOnlyForWhatHappenedAndRoundRotorTicks)
+{
+    ScratchDir dir;
+    const Scenario s = load_scenario(example("startup.toml"));
+    PlotFile file({dir / "x.png", "the plot"});
+    struct Case {
+        const char *name;
+        Intervals brake, outside;
+    } const cases[] = {
+        {"no brake, in range", {}, {}},
+        {"braked", {{20.0, 30.0}}, {}},
+        {"outside the range", {}, {{6.9, 7.1}, {7.3, 8.0}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlotSamples samples(10, s.generator, 1.2);
+        samples.lowest_generator_rpm = 900.0;
+        samples.highest_generator_rpm = 1560.0;
+        samples.outside_range = c.outside;
+        RunSummary summary(0.001, 10, 90.0);
+        summary.brake_on = c.brake;
+        const std::string script = simulation_plot_script(file, "t", samples, summary, 1500.0, 90.0);
+        EXPECT_EQ(script.find("title 'brake on'") != std::string::npos, !c.brake.empty()) << script;
+        EXPECT_EQ(script.find("title 'outside the operating range'") != std::string::npos, !c.outside.empty()) << script;
+        EXPECT_EQ(script.find("title 'generator on'"), std::string::npos) << "the generator never came on";
+        EXPECT_NE(script.find("set y2tics 2\n"), std::string::npos) << "(1560 - 900) / 90 = 7.3 rpm in about 6 steps of 2";
+        EXPECT_NE(script.find("set key outside top"), std::string::npos) << "the legend stays off the data";
+        EXPECT_LT(script.find("using 1:3 axes x1y2 with lines lw 8"), script.find("using 1:2 with lines lw 1.5"))
+            << "the rotor, a wide band, drawn under the generator's thin line";
+    }
+}
+
+TEST(Plot, RoundTickSteps)
+{
+    const struct {
+        double span;
+        int ticks;
+        double step;
+    } cases[] = {{7.33, 6, 2.0}, {0.7, 6, 0.2}, {100.0, 4, 25.0}, {1.0, 10, 0.1}, {0.0, 6, 1.0}, {NAN, 6, 1.0}, {-3.0, 6, 1.0}};
+    for (const auto &c : cases) {
+        EXPECT_DOUBLE_EQ(round_tick_step(c.span, c.ticks), c.step) << c.span << " in " << c.ticks;
+    }
+}
+
 TEST(CurvePlot, MarkLabelsStandAboveThePlotArea)
 {
     ScratchDir dir;
     PlotFile file({dir / "c.png", "the plot"});
     const GeneratorRatings ratings{157.08, 158.65, 0.01, 12600.0, 90.0, 2.5, 0.25, 2.0, 0.05};
-    const std::string script = curve_plot_script(file, "p", {{1500.0, 0.0, {0.0F, 0.0F}}}, ratings);
+    const std::string script = curve_plot_script(file, "p", {{1500.0, 0.0, {0.0F, 0.0F}, true}}, ratings, std::nullopt);
     const std::regex label(R"(set label '[^']*' at [-0-9.e+]+, graph ([-0-9.e+]+))");
     int labels = 0;
     for (auto it = std::sregex_iterator(script.begin(), script.end(), label); it != std::sregex_iterator(); ++it, ++labels) {
@@ -67,7 +114,7 @@ TEST(Curve, SpeedsAndSlipsAreShortNumbers)
     EXPECT_EQ(rows[121][1], "0");
     for (std::size_t i = 1; i < rows.size(); ++i) {
         for (const std::string &field : rows[i]) {
-            const std::string digits = std::regex_replace(field, std::regex(R"([-.]|e.*$|^0+|^-?0\.0*)"), "");
+            const std::string digits = std::regex_replace(field, std::regex(R"(^-?0\.0*|[-.]|e.*$|^0+)"), "");
             EXPECT_LE(digits.size(), 9u) << "row " << i << ": " << field;
         }
     }

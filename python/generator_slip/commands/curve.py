@@ -1,4 +1,4 @@
-"""``generator_slip curve PARAMS.toml``: steady torque and power against shaft speed, through a module copy."""
+"""``generator_slip curve PARAMS.toml``: the steady curve, genhost curve's columns, through a module copy."""
 from __future__ import annotations
 
 import argparse
@@ -6,13 +6,15 @@ import csv
 import os
 import sys
 
+import numpy as np
+
 from ..output_files import refuse_outputs_among_inputs
-from ..physics import probe_ratings, steady_curve
+from ..physics import STEADY_CURVE_COLUMNS, steady_curve
 from .options import add_library_option, command_inputs
 
 
 def register(subparsers) -> None:
-    parser = subparsers.add_parser("curve", help="steady torque and power against low-speed shaft speed",
+    parser = subparsers.add_parser("curve", help="steady torque and power against generator speed, as genhost curve gives them",
                                    description=__doc__)
     parser.add_argument("parameters", metavar="PARAMS.toml", help="a genhost parameter or scenario file")
     parser.add_argument("-o", "--output", metavar="OUT.csv", default="-", help="CSV file (default: standard output)")
@@ -22,12 +24,21 @@ def register(subparsers) -> None:
     parser.set_defaults(run=run)
 
 
+def _text(value) -> str:
+    # The shortest text that reads back to the same value: a float32 as a
+    # float32, a double as a double, as genhost writes its CSV.
+    if isinstance(value, np.bool_):
+        return str(int(value))
+    text = str(value) if isinstance(value, np.float32) else repr(float(value))
+    return text[:-2] if text.endswith(".0") else text
+
+
 def _write(stream, curve) -> None:
     writer = csv.writer(stream, lineterminator="\n")
-    writer.writerow(["shaft_speed_rad_s", "torque_nm", "power_kw", "settled"])
-    for row in zip(curve.shaft_speed_rad_s.tolist(), curve.torque_nm.tolist(), curve.power_kw.tolist(),
-                   curve.settled.tolist()):
-        writer.writerow([repr(row[0]), repr(row[1]), repr(row[2]), int(row[3])])
+    writer.writerow(STEADY_CURVE_COLUMNS)
+    columns = [getattr(curve, name) for name in STEADY_CURVE_COLUMNS]
+    for k in range(len(curve.settled)):
+        writer.writerow([_text(column[k]) for column in columns])
 
 
 def _replace_when_complete(target: str, write) -> None:
@@ -57,10 +68,7 @@ def run(arguments: argparse.Namespace) -> int:
                 _write(stream, curve)
         _replace_when_complete(arguments.output, write_csv)
     if arguments.plot:
-        from ..parameters import checked_parameters
         from ..plots import plot_steady_curve
-        values = checked_parameters(arguments.parameters)
-        synchronous = probe_ratings(values, arguments.library).synchronous_speed_rad_s / values["gearbox_ratio"]
-        figure = plot_steady_curve(curve, synchronous_shaft_speed_rad_s=synchronous)
+        figure = plot_steady_curve(curve, title=f"generator_slip curve {arguments.parameters}")
         _replace_when_complete(arguments.plot, lambda path: figure.savefig(path, format="png"))
     return 0
