@@ -60,6 +60,16 @@ def _outside_legend(figure) -> None:
                   fontsize=8, frameon=False)
 
 
+def _cell_text(value: float) -> str:
+    """A heat map cell's figure: four significant digits at most, without a
+    power of ten where the figure has up to five digits before the point
+    (-3400, not -3.4e+03)."""
+    text = f"{value:.4g}"
+    if "e" in text and 1.0 <= abs(value) < 1e5:
+        text = f"{value:.0f}"
+    return text
+
+
 def _number(text: str) -> float:
     try:
         return float(text)
@@ -146,7 +156,7 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
                 if np.isfinite(grid[i, j]):
                     share = min(max((grid[i, j] - low) / (high - low), 0.0), 1.0) if high > low else 0.0
                     bright = outside[i, j] or (1.0 - share if colours == "viridis_r" else share) > 0.6
-                    axes.text(j, i, f"{grid[i, j]:.3g}", ha="center", va="center", fontsize=7,
+                    axes.text(j, i, _cell_text(grid[i, j]), ha="center", va="center", fontsize=7,
                               color="black" if bright else "white",
                               bbox=dict(facecolor=_OUTSIDE_FILL, edgecolor="none", pad=1) if outside[i, j] else None)
     bar = figure.colorbar(image, ax=figure.axes, label=label + (" (cases in range)" if any_outside else ""),
@@ -186,10 +196,8 @@ def _scatter(study: Study, rows: list[dict], metric: str, figure) -> None:
         _outside_legend(figure)
 
 
-def draw_pictures(study: Study, rows: list[dict], out: Path) -> list[Path]:
-    """One PNG per metric of the study, from the rows of its cases."""
-    if not rows:
-        return []
+def metric_figure(study: Study, rows: list[dict], metric: str) -> Figure:
+    """The picture of one metric of the study, from the rows of its cases."""
     if study.sample:
         draw = _scatter
     elif len(study.grid) == 1:
@@ -198,10 +206,14 @@ def draw_pictures(study: Study, rows: list[dict], out: Path) -> list[Path]:
         draw = _heat_maps
     else:
         draw = _scatter
-    written = []
-    for metric in study.metrics:
-        figure = Figure(figsize=(6.4, 4.4), layout="constrained")
-        draw(study, rows, metric, figure)
-        figure.suptitle(f"{display(metric)[0]}: {study.path.name}", fontsize=10)
-        written.append(_save(figure, out / f"{metric}.png"))
-    return written
+    figure = Figure(figsize=(6.4, 4.4), layout="constrained")
+    draw(study, rows, metric, figure)
+    figure.suptitle(f"{display(metric)[0]}: {study.path.name}", fontsize=10)
+    return figure
+
+
+def draw_pictures(study: Study, rows: list[dict], out: Path) -> list[Path]:
+    """One PNG per metric of the study, from the rows of its cases."""
+    if not rows:
+        return []
+    return [_save(metric_figure(study, rows, metric), out / f"{metric}.png") for metric in study.metrics]

@@ -53,7 +53,10 @@ def test_two_workers_give_the_rows_of_a_serial_run_failures_and_refusals_include
     def status_of(case) -> str:
         if case.values["generator.softstart_torque_pu"] < 0 or case.values["time.output_every"] == 2.5:
             return "refused"
-        return "failed" if case.values["time.step_s"] == 0.3 else "ok"
+        if case.values["time.step_s"] == 0.3:
+            return "failed"
+        # A sound run is plain ok only while it stayed in the model's range.
+        return "ok" if rows[case.key]["in_range"] == "true" else "ok-outside-range"
     assert {key: row["status"] for key, row in rows.items()} == {c.key: status_of(c) for c in study.cases()}
     checked = [c for c in study.cases() if status_of(c) == "refused"]
     assert all("error: softstart_torque_pu" in rows[c.key]["message"] for c in checked
@@ -96,7 +99,7 @@ def test_a_worker_killed_mid_campaign_leaves_every_case_once_with_the_same_resul
     rows = rows_by_case(out / "results.csv")
     study = load_study(study_path)
     assert rows == serial_rows(study, genhost, library)
-    assert all(row["status"] == "ok" for row in rows.values())
+    assert all(row["status"] in ("ok", "ok-outside-range") for row in rows.values())
     # The case the killed worker had in flight ran again, elsewhere.
     assert set(stand_in.runs()) == {text_sha1(c.scenario_text) for c in study.cases()}
     assert len(stand_in.runs()) > len(study.cases())
