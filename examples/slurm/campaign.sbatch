@@ -47,11 +47,15 @@ trap stop_steps EXIT
 
 # --overlap: the scheduler's step shares its CPU with the workers' steps
 # and with this script, which runs the campaign's client.
+# --dashboard-address: Dask starts an HTTP server (health and metrics
+# routes) even with --no-dashboard, on every interface unless told one.
 srun --overlap --ntasks=1 --nodes=1 --cpus-per-task=1 \
-  dask-scheduler --scheduler-file "$scheduler_file" --port 0 --no-dashboard "${host_options[@]}" &
+  dask-scheduler --scheduler-file "$scheduler_file" --port 0 --no-dashboard --dashboard-address 127.0.0.1:0 \
+  "${host_options[@]}" &
 steps+=($!)
 srun --ntasks="$workers" --cpus-per-task=1 \
-  dask-worker --scheduler-file "$scheduler_file" --nthreads 1 --no-dashboard "${host_options[@]}" \
+  dask-worker --scheduler-file "$scheduler_file" --nthreads 1 --no-dashboard --dashboard-address 127.0.0.1:0 \
+  "${host_options[@]}" \
   --local-directory "${TMPDIR:-/tmp}" &
 steps+=($!)
 

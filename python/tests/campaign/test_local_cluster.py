@@ -6,7 +6,10 @@ from __future__ import annotations
 import io
 import signal
 
+import psutil
+
 from generator_slip.campaign.command import run_campaign
+from generator_slip.campaign.engine import dask_client
 from generator_slip.campaign.study import load_study
 
 from .campaign_support import run_campaign_process, start_campaign, text_sha1, write_study
@@ -139,3 +142,14 @@ def test_a_killed_campaign_rerun_resumes_without_running_a_finished_case_again(
     again = run_campaign_process(tmp_path, *args)
     assert again.returncode == 0 and "16 of 16 cases already in" in again.stderr
     assert len(stand_in.runs()) == runs_before + len(rerun_cases)
+
+
+def test_the_local_cluster_listens_on_the_loopback_only_http_servers_included():
+    with dask_client(None, 1) as client:
+        wait_for(lambda: bool(client.scheduler_info().get("workers")), "the worker")
+        me = psutil.Process()
+        listening = [(process.pid, connection.laddr.ip)
+                     for process in [me, *me.children(recursive=True)]
+                     for connection in process.connections(kind="tcp") if connection.status == psutil.CONN_LISTEN]
+    assert len({pid for pid, _ in listening}) >= 2  # the scheduler here and the worker's process
+    assert {ip for _, ip in listening} == {"127.0.0.1"}, listening
