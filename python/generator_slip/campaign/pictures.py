@@ -35,6 +35,11 @@ _OUTSIDE_HATCH = "////"
 _OUTSIDE_LABEL = "outside the model's range (ok-outside-range)"
 
 _MAX_PANELS = 16
+# A heat map writes each cell's figure into it up to this many cells a
+# panel, and labels up to this many ticks an axis: beyond, the figures
+# would overlap and the drawing of a large study take minutes.
+_MAX_LABELLED_CELLS = 400
+_MAX_TICK_LABELS = 12
 _DPI = 110
 
 
@@ -68,6 +73,14 @@ def _cell_text(value: float) -> str:
     if "e" in text and 1.0 <= abs(value) < 1e5:
         text = f"{value:.0f}"
     return text
+
+
+def _value_ticks(set_ticks, values: list) -> None:
+    """Ticks at the grid's values, every one while they are few, else
+    evenly spaced among them."""
+    every = math.ceil(len(values) / _MAX_TICK_LABELS)
+    positions = range(0, len(values), every)
+    set_ticks(positions, [cell(values[p]) for p in positions], fontsize=8)
 
 
 def _number(text: str) -> float:
@@ -145,13 +158,13 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
         for i, j in zip(*np.nonzero(outside)):
             axes.add_patch(Rectangle((j - 0.5, i - 0.5), 1, 1, facecolor=_OUTSIDE_FILL, hatch=_OUTSIDE_HATCH,
                                      edgecolor="0.45", linewidth=0))
-        axes.set_xticks(range(len(column_values)), [cell(v) for v in column_values], fontsize=8)
-        axes.set_yticks(range(len(row_values)), [cell(v) for v in row_values], fontsize=8)
+        _value_ticks(axes.set_xticks, column_values)
+        _value_ticks(axes.set_yticks, row_values)
         axes.set_xlabel(column_key, fontsize=8)
         axes.set_ylabel(row_key, fontsize=8)
         if rest_keys:
             axes.set_title(", ".join(f"{k} = {cell(v)}" for k, v in zip(rest_keys, panel)), fontsize=9)
-        for i in range(grid.shape[0]):
+        for i in range(grid.shape[0] if grid.size <= _MAX_LABELLED_CELLS else 0):
             for j in range(grid.shape[1]):
                 if np.isfinite(grid[i, j]):
                     share = min(max((grid[i, j] - low) / (high - low), 0.0), 1.0) if high > low else 0.0
