@@ -65,12 +65,15 @@ def _outside_legend(figure) -> None:
                   fontsize=8, frameon=False)
 
 
-def _cell_text(value: float) -> str:
-    """A heat map cell's figure: four significant digits at most, without a
-    power of ten where the figure has up to five digits before the point
-    (-3400, not -3.4e+03)."""
-    text = f"{value:.4g}"
-    if "e" in text and 1.0 <= abs(value) < 1e5:
+def _cell_text(value: float, scale: float) -> str:
+    """A heat map cell's figure: three significant digits, whole numbers
+    without a power of ten (-3404, not -3.4e+03), and 0 for what is below a
+    thousandth of the map's ``scale`` (its largest magnitude), where the
+    digits would be the integration's noise (4.8e-39 rad/s)."""
+    if abs(value) < 1e-3 * scale:
+        return "0"
+    text = f"{value:.3g}"
+    if "e" in text and 1.0 <= abs(value) < 1e6:
         text = f"{value:.0f}"
     return text
 
@@ -143,6 +146,7 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
     if not inside.size:  # no case in range: the scale from all there are
         inside = np.concatenate([g[np.isfinite(g)] for g in grids]) if grids else np.array([])
     low, high = (inside.min(), inside.max()) if inside.size else (0.0, 1.0)
+    scale = max(abs(low), abs(high))
     any_outside = any(m.any() for m in masks)
     # A generator's torque is negative: where every value is, the colours
     # run by magnitude, so that the bright cells are the large ones.
@@ -169,7 +173,7 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
                 if np.isfinite(grid[i, j]):
                     share = min(max((grid[i, j] - low) / (high - low), 0.0), 1.0) if high > low else 0.0
                     bright = outside[i, j] or (1.0 - share if colours == "viridis_r" else share) > 0.6
-                    axes.text(j, i, _cell_text(grid[i, j]), ha="center", va="center", fontsize=7,
+                    axes.text(j, i, _cell_text(grid[i, j], scale), ha="center", va="center", fontsize=7,
                               color="black" if bright else "white",
                               bbox=dict(facecolor=_OUTSIDE_FILL, edgecolor="none", pad=1) if outside[i, j] else None)
     bar = figure.colorbar(image, ax=figure.axes, label=label + (" (cases in range)" if any_outside else ""),
