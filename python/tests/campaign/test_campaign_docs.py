@@ -9,7 +9,7 @@ from generator_slip.campaign.study import load_study
 from .campaign_support import SOURCE_TREE, STARTUP_SCENARIO
 
 DOCS = (SOURCE_TREE / "docs" / "campaigns.md").read_text()
-EXAMPLE = SOURCE_TREE / "examples" / "softstart_study.toml"
+EXAMPLE = SOURCE_TREE / "examples" / "brake_study.toml"
 
 
 def write_study_text(path, text: str):
@@ -22,7 +22,7 @@ def _without_comments(text: str) -> list[str]:
 
 
 def test_the_docs_show_the_example_study_as_it_is():
-    block = re.search(r"The study, `examples/softstart_study.toml`.*?```toml\n(.*?)```", DOCS, re.S).group(1)
+    block = re.search(r"The study, `examples/brake_study.toml`.*?```toml\n(.*?)```", DOCS, re.S).group(1)
     assert _without_comments(block) == _without_comments(EXAMPLE.read_text())
 
 
