@@ -72,6 +72,8 @@ def test_two_workers_give_the_rows_of_a_serial_run_failures_and_refusals_include
     # Cases the check refuses are listed and never run; every other case runs once.
     assert sorted(stand_in.runs()) == sorted(text_sha1(c.scenario_text) for c in study.cases() if c not in checked)
     assert log.getvalue().count("refused by genhost check") == len(checked)
+    outside = sum(row["status"] == "ok-outside-range" for row in rows.values())
+    assert outside and f"campaign: {outside} of 12 cases left the model's range" in log.getvalue()
     for metric in study.metrics:
         assert (tmp_path / "out" / f"{metric}.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     assert (tmp_path / "out" / "study.toml").read_bytes() == study.text
