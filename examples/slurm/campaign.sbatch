@@ -35,6 +35,7 @@ mkdir -p "$out"
 scheduler_file=$out/scheduler-${SLURM_JOB_ID:-local}.json
 rm -f "$scheduler_file"
 steps=()
+# shellcheck disable=SC2317  # called by the trap
 stop_steps() {
   for pid in "${steps[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${steps[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -50,10 +51,12 @@ export CAMPAIGN_HOST=${CAMPAIGN_HOST:-}
 
 # --overlap: the scheduler's step shares its CPU with the workers' steps
 # and with this script, which runs the campaign's client.
+# shellcheck disable=SC2016  # expanded by the step's shell, on its node
 srun --overlap --ntasks=1 --nodes=1 --cpus-per-task=1 bash -c \
   'exec dask-scheduler --scheduler-file "$0" --port 0 --host "${CAMPAIGN_HOST:-$(hostname)}" \
      --no-dashboard --dashboard-address 127.0.0.1:0' "$scheduler_file" &
 steps+=($!)
+# shellcheck disable=SC2016  # expanded by the step's shell, on its node
 srun --ntasks="$workers" --cpus-per-task=1 bash -c \
   'exec dask-worker --scheduler-file "$0" --nthreads 1 --host "${CAMPAIGN_HOST:-$(hostname)}" \
      --no-dashboard --dashboard-address 127.0.0.1:0 --local-directory "${TMPDIR:-/tmp}"' "$scheduler_file" &
