@@ -39,7 +39,8 @@ _MAX_PANELS = 16
 # panel, and labels up to this many ticks an axis: beyond, the figures
 # would overlap and the drawing of a large study take minutes.
 _MAX_LABELLED_CELLS = 400
-_MAX_TICK_LABELS = 12
+_MAX_ACROSS_TICKS = 6     # side by side along a panel's bottom, 3.6 inches wide
+_MAX_UP_TICKS = 12
 _DPI = 110
 
 
@@ -78,10 +79,11 @@ def _cell_text(value: float, scale: float) -> str:
     return text
 
 
-def _value_ticks(set_ticks, values: list) -> None:
-    """Ticks at the grid's values, every one while they are few, else
-    evenly spaced among them."""
-    every = math.ceil(len(values) / _MAX_TICK_LABELS)
+def _value_ticks(set_ticks, values: list, most: int) -> None:
+    """Ticks at the grid's values, every one while there are up to ``most``
+    (and always up to 8, the grids people write by hand), else evenly
+    spaced among them."""
+    every = 1 if len(values) <= max(most, 8) else math.ceil(len(values) / most)
     positions = range(0, len(values), every)
     set_ticks(positions, [cell(values[p]) for p in positions], fontsize=8)
 
@@ -162,8 +164,8 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
         for i, j in zip(*np.nonzero(outside)):
             axes.add_patch(Rectangle((j - 0.5, i - 0.5), 1, 1, facecolor=_OUTSIDE_FILL, hatch=_OUTSIDE_HATCH,
                                      edgecolor="0.45", linewidth=0))
-        _value_ticks(axes.set_xticks, column_values)
-        _value_ticks(axes.set_yticks, row_values)
+        _value_ticks(axes.set_xticks, column_values, _MAX_ACROSS_TICKS)
+        _value_ticks(axes.set_yticks, row_values, _MAX_UP_TICKS)
         axes.set_xlabel(column_key, fontsize=8)
         axes.set_ylabel(row_key, fontsize=8)
         if rest_keys:
