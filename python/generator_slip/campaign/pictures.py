@@ -145,7 +145,8 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
         grids.append(grid)
         masks.append(outside)
     inside = np.concatenate([g[np.isfinite(g) & ~m] for g, m in zip(grids, masks)]) if grids else np.array([])
-    if not inside.size:  # no case in range: the scale from all there are
+    scale_from_inside = bool(inside.size)
+    if not scale_from_inside:  # no case in range: the scale from all there are
         inside = np.concatenate([g[np.isfinite(g)] for g in grids]) if grids else np.array([])
     low, high = (inside.min(), inside.max()) if inside.size else (0.0, 1.0)
     scale = max(abs(low), abs(high))
@@ -178,7 +179,7 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
                     axes.text(j, i, _cell_text(grid[i, j], scale), ha="center", va="center", fontsize=7,
                               color="black" if bright else "white",
                               bbox=dict(facecolor=_OUTSIDE_FILL, edgecolor="none", pad=1) if outside[i, j] else None)
-    bar = figure.colorbar(image, ax=figure.axes, label=label + (" (cases in range)" if any_outside else ""),
+    bar = figure.colorbar(image, ax=figure.axes, label=label + (" (cases in range)" if any_outside and scale_from_inside else ""),
                           shrink=0.9)
     _plain_ticks(bar.ax.yaxis)
     if any_outside:

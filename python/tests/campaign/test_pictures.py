@@ -40,6 +40,16 @@ HEAT_MAP = '[grid]\n"generator.softstart_torque_pu" = [0.15, 0.25]\n"aero.wind_m
            '[metrics]\ncolumns = ["peak_shaft_torque_nm"]\n'
 
 
+def test_a_heat_map_of_cases_all_outside_the_range_does_not_claim_its_scale_from_cases_in_range(tmp_path):
+    study = load_study(write_study(tmp_path, HEAT_MAP))
+    rows = [{**{key: cell(value) for key, value in case.values.items()}, "case": case.key,
+             "peak_shaft_torque_nm": repr(-1.0e6 * (index + 1)), "status": "ok-outside-range"}
+            for index, case in enumerate(study.cases())]
+    figure = metric_figure(study, rows, "peak_shaft_torque_nm")
+    assert figure.axes[0].images[0].get_clim() == (-4000.0, -1000.0)
+    assert figure.axes[-1].get_ylabel() == "peak shaft torque, kN m (low-speed shaft)"
+
+
 @pytest.mark.parametrize("outside_case", [None, "4"])
 def test_a_heat_map_takes_its_colours_from_cases_in_range_and_marks_the_others(tmp_path, outside_case):
     study = load_study(write_study(tmp_path, HEAT_MAP))
