@@ -34,10 +34,8 @@ mkdir -p "$out"
 # workers to a scheduler that is gone.
 scheduler_file=$out/scheduler-${SLURM_JOB_ID:-local}.json
 rm -f "$scheduler_file"
-host_options=()
-[ -z "${CAMPAIGN_HOST:-}" ] || host_options=(--host "$CAMPAIGN_HOST")
-
 steps=()
+# shellcheck disable=SC2317  # called by the trap
 stop_steps() {
   for pid in "${steps[@]}"; do kill "$pid" 2>/dev/null || true; done
   for pid in "${steps[@]}"; do wait "$pid" 2>/dev/null || true; done
@@ -45,14 +43,23 @@ stop_steps() {
 }
 trap stop_steps EXIT
 
+# Each program listens on CAMPAIGN_HOST, else on the name of the node it
+# runs on, worked out there (Dask's own default is every interface); its
+# HTTP server, which Dask starts even with --no-dashboard, on that node's
+# loopback. In each step's shell, $0 is the scheduler's file.
+export CAMPAIGN_HOST=${CAMPAIGN_HOST:-}
+
 # --overlap: the scheduler's step shares its CPU with the workers' steps
 # and with this script, which runs the campaign's client.
-srun --overlap --ntasks=1 --nodes=1 --cpus-per-task=1 \
-  dask-scheduler --scheduler-file "$scheduler_file" --port 0 --no-dashboard "${host_options[@]}" &
+# shellcheck disable=SC2016  # expanded by the step's shell, on its node
+srun --overlap --ntasks=1 --nodes=1 --cpus-per-task=1 bash -c \
+  'exec dask-scheduler --scheduler-file "$0" --port 0 --host "${CAMPAIGN_HOST:-$(hostname)}" \
+     --no-dashboard --dashboard-address 127.0.0.1:0' "$scheduler_file" &
 steps+=($!)
-srun --ntasks="$workers" --cpus-per-task=1 \
-  dask-worker --scheduler-file "$scheduler_file" --nthreads 1 --no-dashboard "${host_options[@]}" \
-  --local-directory "${TMPDIR:-/tmp}" &
+# shellcheck disable=SC2016  # expanded by the step's shell, on its node
+srun --ntasks="$workers" --cpus-per-task=1 bash -c \
+  'exec dask-worker --scheduler-file "$0" --nthreads 1 --host "${CAMPAIGN_HOST:-$(hostname)}" \
+     --no-dashboard --dashboard-address 127.0.0.1:0 --local-directory "${TMPDIR:-/tmp}"' "$scheduler_file" &
 steps+=($!)
 
 # shellcheck disable=SC2086  # CAMPAIGN_OPTIONS is a list of options

@@ -14,6 +14,7 @@ import json
 import mmap
 import os
 import re
+import signal
 import subprocess
 import tempfile
 import time
@@ -47,17 +48,41 @@ def _check(genhost: str, directory: str) -> dict:
             "message": "; ".join(findings or lines) or f"genhost check ended with status {completed.returncode}"}
 
 
+def _run_bounded(argv: list[str], directory: str, timeout_s: float | None) -> tuple[int, bytes]:
+    """(exit status, stderr) of a program run in ``directory``; raises
+    subprocess.TimeoutExpired once it has been stopped after ``timeout_s``.
+    Under a limit the program leads a process group of its own, and the
+    whole group is killed: a wrapper script's children would otherwise keep
+    its stderr open, and the case would wait for them after all. Without
+    one it stays in the worker's group, where a Ctrl-C at the terminal
+    reaches it."""
+    posix = os.name == "posix" and timeout_s is not None
+    process = subprocess.Popen(argv, cwd=directory, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, start_new_session=posix)
+    try:
+        _, stderr = process.communicate(timeout=timeout_s)
+    except BaseException:  # over the limit, or the worker itself is stopping
+        if posix:
+            try:
+                os.killpg(process.pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+        else:
+            process.kill()
+        process.communicate()
+        raise
+    return process.returncode, stderr
+
+
 def _simulate(genhost: str, library: str, directory: str, timeout_s: float | None) -> dict:
     summary_path = os.path.join(directory, "summary.json")
     started = time.monotonic()
     # No -o: genhost then writes no CSV (nor soft-start log), and the
     # summary is all a case keeps.
     try:
-        completed = subprocess.run(
-            [genhost, "simulate", library, CASE_FILE, "--summary-json", summary_path],
-            cwd=directory, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
-            check=False, timeout=timeout_s)
-    except subprocess.TimeoutExpired:  # the run is killed and waited for
+        exit_status, stderr = _run_bounded([genhost, "simulate", library, CASE_FILE, "--summary-json", summary_path],
+                                           directory, timeout_s)
+    except subprocess.TimeoutExpired:
         return {"exit_status": None, "summary": None, "stderr": "",
                 "timed_out_s": round(time.monotonic() - started, 3)}
     summary = None
@@ -67,9 +92,9 @@ def _simulate(genhost: str, library: str, directory: str, timeout_s: float | Non
     except (OSError, ValueError):
         pass  # refused before it started, or died: the exit status and stderr say why
     return {
-        "exit_status": completed.returncode,
+        "exit_status": exit_status,
         "summary": summary,
-        "stderr": CASE_PLACE.sub("", completed.stderr.decode("utf-8", "replace")).strip(),
+        "stderr": CASE_PLACE.sub("", stderr.decode("utf-8", "replace")).strip(),
     }
 
 

@@ -2,7 +2,8 @@
 numbers as float64), for pandas and xarray without parsing text:
 
     import xarray
-    table = xarray.open_zarr("DIR/results.zarr").to_dataframe()
+    store = xarray.open_zarr("DIR/results.zarr")
+    table = store.to_dataframe()[store.attrs["columns"]]   # in the CSV's column order
 
 The CSV is the record: each row goes there the moment its case is done;
 the columns follow in chunks, and are made again from the CSV whenever a
@@ -56,6 +57,7 @@ class ColumnStore:
                     raise TableWriteError(f"{path} is in the way and is not a results store; move it away")
                 shutil.rmtree(path)
             group = zarr.open_group(str(path), mode="w")
+            group.attrs["columns"] = list(columns)  # the store lists its arrays by name, not in this order
             self._arrays = []
             for name in columns:
                 if name in numeric:
@@ -66,8 +68,16 @@ class ColumnStore:
                                                  object_codec=numcodecs.VLenUTF8())
                 array.attrs["_ARRAY_DIMENSIONS"] = [DIMENSION]
                 self._arrays.append(array)
+            self._consolidate()
         except OSError as error:
             raise TableWriteError(f"{path}: cannot be written ({error.strerror})") from None
+
+    def _consolidate(self) -> None:
+        """The metadata of every array in one file, as readers look for it
+        first (the arrays' lengths change with each flush)."""
+        import zarr
+
+        zarr.consolidate_metadata(str(self.path))
 
     def extend(self, rows: Iterable[list[str]]) -> None:
         for cells in rows:
@@ -89,6 +99,7 @@ class ColumnStore:
                     array.append(np.array([_float(text) for text in column], dtype="f8"))
                 else:
                     array.append(np.array(column, dtype=object))
+            self._consolidate()
         except OSError as error:
             raise TableWriteError(f"{self.path}: rows could not be written ({error.strerror})") from None
         self._pending.clear()

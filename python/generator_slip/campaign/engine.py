@@ -23,6 +23,7 @@ from .scheduler_address import check_address
 from .study import Case
 
 CONNECT_TIMEOUT_S = 20
+LOOPBACK_HTTP = "127.0.0.1:0"  # where the local cluster's HTTP servers listen
 WORKER_NOTICE_S = 5          # how long a scheduler without workers waits before the campaign says so
 BATCHES_PER_WORKER = 4       # of what is left to send, so batches shrink towards the end and workers end together
 LARGEST_BATCH = 32           # cases per task at most: what a lost worker or a kill costs again
@@ -99,9 +100,12 @@ def dask_client(scheduler: str | None, workers: int | None, scheduler_file: str 
     """A client of ``scheduler`` (an address such as tcp://host:8786) or of
     the scheduler ``scheduler_file`` names, or of a local cluster of
     ``workers`` processes of one thread each (one per core by default). The
-    local cluster listens on 127.0.0.1 only, on a port of the system's
-    choosing, with no dashboard: nothing outside this machine can reach it,
-    and campaigns started side by side do not clash."""
+    local cluster listens on 127.0.0.1 only, on ports of the system's
+    choosing: nothing outside this machine can reach it, and campaigns
+    started side by side do not clash. That includes the HTTP servers
+    (dashboard, health and metrics routes) of the scheduler and of each
+    worker, which Dask starts even without a dashboard, on every interface
+    unless told an address."""
     if scheduler or scheduler_file:
         what = f"--scheduler {scheduler}"
         if scheduler_file:
@@ -112,7 +116,8 @@ def dask_client(scheduler: str | None, workers: int | None, scheduler_file: str 
             yield client
         return
     with LocalCluster(n_workers=workers or core_count(), threads_per_worker=1, processes=True,
-                      host="127.0.0.1", scheduler_port=0, dashboard_address=None,
+                      host="127.0.0.1", scheduler_port=0, dashboard_address=LOOPBACK_HTTP,
+                      worker_dashboard_address=LOOPBACK_HTTP,
                       silence_logs=logging.ERROR) as cluster, Client(cluster) as client:
         yield client
 

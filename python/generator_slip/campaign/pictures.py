@@ -35,6 +35,12 @@ _OUTSIDE_HATCH = "////"
 _OUTSIDE_LABEL = "outside the model's range (ok-outside-range)"
 
 _MAX_PANELS = 16
+# A heat map writes each cell's figure into it up to this many cells a
+# panel, and labels up to this many ticks an axis: beyond, the figures
+# would overlap and the drawing of a large study take minutes.
+_MAX_LABELLED_CELLS = 400
+_MAX_ACROSS_TICKS = 6     # side by side along a panel's bottom, 3.6 inches wide
+_MAX_UP_TICKS = 12
 _DPI = 110
 
 
@@ -58,6 +64,28 @@ def _outside_legend(figure) -> None:
     figure.legend(handles=[Patch(facecolor=_OUTSIDE_FILL, hatch=_OUTSIDE_HATCH, edgecolor="0.45",
                                  label=_OUTSIDE_LABEL)], loc="lower center", bbox_to_anchor=(0.5, 0.0),
                   fontsize=8, frameon=False)
+
+
+def _cell_text(value: float, scale: float) -> str:
+    """A heat map cell's figure: three significant digits, whole numbers
+    without a power of ten (-3404, not -3.4e+03), and 0 for what is below a
+    thousandth of the map's ``scale`` (its largest magnitude), where the
+    digits would be the integration's noise (4.8e-39 rad/s)."""
+    if abs(value) < 1e-3 * scale:
+        return "0"
+    text = f"{value:.3g}"
+    if "e" in text and 1.0 <= abs(value) < 1e6:
+        text = f"{value:.0f}"
+    return text
+
+
+def _value_ticks(set_ticks, values: list, most: int) -> None:
+    """Ticks at the grid's values, every one while there are up to ``most``
+    (and always up to 8, the grids people write by hand), else evenly
+    spaced among them."""
+    every = 1 if len(values) <= max(most, 8) else math.ceil(len(values) / most)
+    positions = range(0, len(values), every)
+    set_ticks(positions, [cell(values[p]) for p in positions], fontsize=8)
 
 
 def _number(text: str) -> float:
@@ -117,9 +145,11 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
         grids.append(grid)
         masks.append(outside)
     inside = np.concatenate([g[np.isfinite(g) & ~m] for g, m in zip(grids, masks)]) if grids else np.array([])
-    if not inside.size:  # no case in range: the scale from all there are
+    scale_from_inside = bool(inside.size)
+    if not scale_from_inside:  # no case in range: the scale from all there are
         inside = np.concatenate([g[np.isfinite(g)] for g in grids]) if grids else np.array([])
     low, high = (inside.min(), inside.max()) if inside.size else (0.0, 1.0)
+    scale = max(abs(low), abs(high))
     any_outside = any(m.any() for m in masks)
     # A generator's torque is negative: where every value is, the colours
     # run by magnitude, so that the bright cells are the large ones.
@@ -135,21 +165,21 @@ def _heat_maps(study: Study, rows: list[dict], metric: str, figure) -> None:
         for i, j in zip(*np.nonzero(outside)):
             axes.add_patch(Rectangle((j - 0.5, i - 0.5), 1, 1, facecolor=_OUTSIDE_FILL, hatch=_OUTSIDE_HATCH,
                                      edgecolor="0.45", linewidth=0))
-        axes.set_xticks(range(len(column_values)), [cell(v) for v in column_values], fontsize=8)
-        axes.set_yticks(range(len(row_values)), [cell(v) for v in row_values], fontsize=8)
+        _value_ticks(axes.set_xticks, column_values, _MAX_ACROSS_TICKS)
+        _value_ticks(axes.set_yticks, row_values, _MAX_UP_TICKS)
         axes.set_xlabel(column_key, fontsize=8)
         axes.set_ylabel(row_key, fontsize=8)
         if rest_keys:
             axes.set_title(", ".join(f"{k} = {cell(v)}" for k, v in zip(rest_keys, panel)), fontsize=9)
-        for i in range(grid.shape[0]):
+        for i in range(grid.shape[0] if grid.size <= _MAX_LABELLED_CELLS else 0):
             for j in range(grid.shape[1]):
                 if np.isfinite(grid[i, j]):
                     share = min(max((grid[i, j] - low) / (high - low), 0.0), 1.0) if high > low else 0.0
                     bright = outside[i, j] or (1.0 - share if colours == "viridis_r" else share) > 0.6
-                    axes.text(j, i, f"{grid[i, j]:.3g}", ha="center", va="center", fontsize=7,
+                    axes.text(j, i, _cell_text(grid[i, j], scale), ha="center", va="center", fontsize=7,
                               color="black" if bright else "white",
                               bbox=dict(facecolor=_OUTSIDE_FILL, edgecolor="none", pad=1) if outside[i, j] else None)
-    bar = figure.colorbar(image, ax=figure.axes, label=label + (" (cases in range)" if any_outside else ""),
+    bar = figure.colorbar(image, ax=figure.axes, label=label + (" (cases in range)" if any_outside and scale_from_inside else ""),
                           shrink=0.9)
     _plain_ticks(bar.ax.yaxis)
     if any_outside:
@@ -186,10 +216,8 @@ def _scatter(study: Study, rows: list[dict], metric: str, figure) -> None:
         _outside_legend(figure)
 
 
-def draw_pictures(study: Study, rows: list[dict], out: Path) -> list[Path]:
-    """One PNG per metric of the study, from the rows of its cases."""
-    if not rows:
-        return []
+def metric_figure(study: Study, rows: list[dict], metric: str) -> Figure:
+    """The picture of one metric of the study, from the rows of its cases."""
     if study.sample:
         draw = _scatter
     elif len(study.grid) == 1:
@@ -198,10 +226,14 @@ def draw_pictures(study: Study, rows: list[dict], out: Path) -> list[Path]:
         draw = _heat_maps
     else:
         draw = _scatter
-    written = []
-    for metric in study.metrics:
-        figure = Figure(figsize=(6.4, 4.4), layout="constrained")
-        draw(study, rows, metric, figure)
-        figure.suptitle(f"{display(metric)[0]}: {study.path.name}", fontsize=10)
-        written.append(_save(figure, out / f"{metric}.png"))
-    return written
+    figure = Figure(figsize=(6.4, 4.4), layout="constrained")
+    draw(study, rows, metric, figure)
+    figure.suptitle(f"{display(metric)[0]}: {study.path.name}", fontsize=10)
+    return figure
+
+
+def draw_pictures(study: Study, rows: list[dict], out: Path) -> list[Path]:
+    """One PNG per metric of the study, from the rows of its cases."""
+    if not rows:
+        return []
+    return [_save(metric_figure(study, rows, metric), out / f"{metric}.png") for metric in study.metrics]

@@ -45,7 +45,7 @@ def campaign_argv(*args: str) -> list[str]:
     return [sys.executable, "-m", "generator_slip", "campaign", *args]
 
 
-def campaign_env(tmp_path: Path) -> dict[str, str]:
+def campaign_env(tmp_path: Path, **extra: str) -> dict[str, str]:
     """The campaign's environment: this source tree's package, and its
     temporary files (those of killed workers too) under the test's own
     directory."""
@@ -54,6 +54,7 @@ def campaign_env(tmp_path: Path) -> dict[str, str]:
     temporary = tmp_path / "tmp"
     temporary.mkdir(exist_ok=True)
     env["TMPDIR"] = str(temporary)
+    env.update(extra)
     return env
 
 
@@ -62,9 +63,10 @@ def start_campaign(tmp_path: Path, *args: str) -> subprocess.Popen:
                             stderr=subprocess.PIPE, text=True)
 
 
-def run_campaign_process(tmp_path: Path, *args: str) -> subprocess.CompletedProcess:
-    return subprocess.run(campaign_argv(*args), env=campaign_env(tmp_path), capture_output=True, text=True,
-                          timeout=TIME_LIMIT_S)
+def run_campaign_process(tmp_path: Path, *args: str, env: dict[str, str] | None = None) -> subprocess.CompletedProcess:
+    """The campaign command, run to its end; ``env``: more environment variables."""
+    return subprocess.run(campaign_argv(*args), env=campaign_env(tmp_path, **(env or {})), capture_output=True,
+                          text=True, timeout=TIME_LIMIT_S)
 
 
 def write_study(directory: Path, body: str, scenario: Path = STARTUP_SCENARIO) -> Path:

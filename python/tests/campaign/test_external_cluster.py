@@ -12,6 +12,7 @@ import sys
 
 import pytest
 
+from generator_slip.campaign.engine import LOOPBACK_HTTP
 from generator_slip.campaign.study import load_study
 
 from .campaign_support import run_campaign_process, write_study
@@ -40,7 +41,7 @@ def test_a_scheduler_and_two_workers_started_apart_give_the_serial_rows(tmp_path
     try:
         started.append(subprocess.Popen(
             [_program("dask-scheduler"), "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
-             "--scheduler-file", str(scheduler_file)], **common))
+             "--dashboard-address", LOOPBACK_HTTP, "--scheduler-file", str(scheduler_file)], **common))
         wait_for(lambda: scheduler_file.exists() and scheduler_file.stat().st_size > 0, "the scheduler's file")
         address = json.loads(scheduler_file.read_text())["address"]
         assert address.startswith("tcp://127.0.0.1:")
@@ -48,7 +49,7 @@ def test_a_scheduler_and_two_workers_started_apart_give_the_serial_rows(tmp_path
             (tmp_path / f"worker{index}").mkdir()
             started.append(subprocess.Popen(
                 [_program("dask-worker"), address, "--host", "127.0.0.1", "--nthreads", "1", "--no-dashboard",
-                 "--local-directory", str(tmp_path / f"worker{index}")], **common))
+                 "--dashboard-address", LOOPBACK_HTTP, "--local-directory", str(tmp_path / f"worker{index}")], **common))
         wait_for(lambda: len(_workers(address)) == 2, "two workers to join")
 
         study_path = write_study(tmp_path, STUDY)
@@ -82,6 +83,7 @@ def test_a_scheduler_without_workers_is_reported_and_given_up_on_with_status_2(t
     scheduler_file = tmp_path / "scheduler.json"
     scheduler = subprocess.Popen(
         [_program("dask-scheduler"), "--host", "127.0.0.1", "--port", "0", "--no-dashboard",
+         "--dashboard-address", LOOPBACK_HTTP,
          "--scheduler-file", str(scheduler_file)], cwd=tmp_path, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
         study_path = write_study(tmp_path, STUDY)

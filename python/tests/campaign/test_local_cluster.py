@@ -6,7 +6,10 @@ from __future__ import annotations
 import io
 import signal
 
+import psutil
+
 from generator_slip.campaign.command import run_campaign
+from generator_slip.campaign.engine import dask_client
 from generator_slip.campaign.study import load_study
 
 from .campaign_support import run_campaign_process, start_campaign, text_sha1, write_study
@@ -53,7 +56,10 @@ def test_two_workers_give_the_rows_of_a_serial_run_failures_and_refusals_include
     def status_of(case) -> str:
         if case.values["generator.softstart_torque_pu"] < 0 or case.values["time.output_every"] == 2.5:
             return "refused"
-        return "failed" if case.values["time.step_s"] == 0.3 else "ok"
+        if case.values["time.step_s"] == 0.3:
+            return "failed"
+        # A sound run is plain ok only while it stayed in the model's range.
+        return "ok" if rows[case.key]["in_range"] == "true" else "ok-outside-range"
     assert {key: row["status"] for key, row in rows.items()} == {c.key: status_of(c) for c in study.cases()}
     checked = [c for c in study.cases() if status_of(c) == "refused"]
     assert all("error: softstart_torque_pu" in rows[c.key]["message"] for c in checked
@@ -66,6 +72,8 @@ def test_two_workers_give_the_rows_of_a_serial_run_failures_and_refusals_include
     # Cases the check refuses are listed and never run; every other case runs once.
     assert sorted(stand_in.runs()) == sorted(text_sha1(c.scenario_text) for c in study.cases() if c not in checked)
     assert log.getvalue().count("refused by genhost check") == len(checked)
+    outside = sum(row["status"] == "ok-outside-range" for row in rows.values())
+    assert outside and f"campaign: {outside} of 12 cases left the model's range" in log.getvalue()
     for metric in study.metrics:
         assert (tmp_path / "out" / f"{metric}.png").read_bytes()[:8] == b"\x89PNG\r\n\x1a\n"
     assert (tmp_path / "out" / "study.toml").read_bytes() == study.text
@@ -96,7 +104,7 @@ def test_a_worker_killed_mid_campaign_leaves_every_case_once_with_the_same_resul
     rows = rows_by_case(out / "results.csv")
     study = load_study(study_path)
     assert rows == serial_rows(study, genhost, library)
-    assert all(row["status"] == "ok" for row in rows.values())
+    assert all(row["status"] in ("ok", "ok-outside-range") for row in rows.values())
     # The case the killed worker had in flight ran again, elsewhere.
     assert set(stand_in.runs()) == {text_sha1(c.scenario_text) for c in study.cases()}
     assert len(stand_in.runs()) > len(study.cases())
@@ -136,3 +144,14 @@ def test_a_killed_campaign_rerun_resumes_without_running_a_finished_case_again(
     again = run_campaign_process(tmp_path, *args)
     assert again.returncode == 0 and "16 of 16 cases already in" in again.stderr
     assert len(stand_in.runs()) == runs_before + len(rerun_cases)
+
+
+def test_the_local_cluster_listens_on_the_loopback_only_http_servers_included():
+    with dask_client(None, 1) as client:
+        wait_for(lambda: bool(client.scheduler_info().get("workers")), "the worker")
+        me = psutil.Process()
+        listening = [(process.pid, connection.laddr.ip)
+                     for process in [me, *me.children(recursive=True)]
+                     for connection in process.connections(kind="tcp") if connection.status == psutil.CONN_LISTEN]
+    assert len({pid for pid, _ in listening}) >= 2  # the scheduler here and the worker's process
+    assert {ip for _, ip in listening} == {"127.0.0.1"}, listening

@@ -121,9 +121,11 @@ def test_the_job_script_on_slurm_gives_the_rows_of_a_serial_run(slurm_cluster, t
                "PYTHONPATH": os.pathsep.join([str(PYTHON_DIR), *filter(None, [env.get("PYTHONPATH")])]),
                "TMPDIR": str(scratch)}
     log = tmp_path / "job.log"
-    # Two workers and the scheduler, whose step overlaps them.
+    # The scheduler, whose step overlaps the others, and two workers; one
+    # on a machine of two cores, where a job of three tasks could not run.
+    tasks = min(3, os.cpu_count() or 1)
     submitted = subprocess.run(
-        ["sbatch", "--parsable", "--ntasks=3", "--time=2", f"--output={log}", f"--chdir={tmp_path}",
+        ["sbatch", "--parsable", f"--ntasks={tasks}", "--time=2", f"--output={log}", f"--chdir={tmp_path}",
          str(JOB_SCRIPT), str(study_path), str(out)],
         env=job_env, capture_output=True, text=True, timeout=30)
     assert submitted.returncode == 0, submitted.stderr

@@ -144,6 +144,8 @@ def test_scenario_text_reads_back_to_the_same_values(value):
     (["--scheduler", "ucx://127.0.0.1:8786"], "protocol ucx:// is not supported here"),
     (["--case-timeout", "0"], "--case-timeout takes a number of seconds above 0"),
     (["--retries", "-1"], "--retries must be 0 or more"),
+    (["--scheduler-file", "no-scheduler.json", "--worker-timeout", "0.5"],
+     "--scheduler-file no-scheduler.json: no scheduler wrote an address there within 0.5 s"),
     (["--library", "missing/GENERATOR.so"], "library missing/GENERATOR.so: no such file"),
 ])
 def test_a_bad_option_is_refused_with_status_2_before_any_case_runs(tmp_path, capsys, logging_genhost,
