@@ -1,9 +1,13 @@
 """modes() and linearize(): genhost's small-signal picture as a table and as matrices."""
+import os
+import re
+import subprocess
 import sys
 
 import numpy as np
 import pytest
 
+from conftest import TOP
 from generator_slip import GenhostError, linearize, modes
 
 
@@ -71,3 +75,14 @@ def test_without_pandas_the_table_is_a_dict_of_arrays(startup, library, genhost_
     assert isinstance(table, dict)
     assert list(table["wind_m_s"]) == [8.0, 40.0] and list(table["status"]) == ["ok", "no_operating_point"]
     assert np.isfinite(table["torsional_frequency_hz"][0]) and np.isnan(table["torsional_frequency_hz"][1])
+
+
+_DOC_BLOCKS = re.findall(r"```python\n(.*?)```", (TOP / "docs" / "modes.md").read_text(), re.S)
+
+
+@pytest.mark.parametrize("block", _DOC_BLOCKS, ids=[f"block-{k}" for k in range(len(_DOC_BLOCKS))])
+def test_the_examples_of_docs_modes_run_as_written(block, library, genhost_program):
+    done = subprocess.run([sys.executable, "-c", block], cwd=TOP, capture_output=True, text=True, timeout=120,
+                          env=dict(os.environ, GENERATOR_SLIP_LIBRARY=str(library),
+                                   GENERATOR_SLIP_GENHOST=str(genhost_program)))
+    assert done.returncode == 0, done.stderr
