@@ -74,8 +74,11 @@ def modes(scenario: ScenarioLike, winds: WindsLike = None, *, library: Optional[
     ``status`` ("ok", "no_operating_point", "out_of_range") and ``message``
     (why a wind has no point, or why there is no torsional mode).
     """
+    arguments = _wind_arguments(winds)
+    if not arguments:
+        raise ValueError("modes: no wind speeds given")
     tables, points = [], []
-    for wind in _wind_arguments(winds):
+    for wind in arguments:
         table, summary = _modes_run(scenario, wind, library, genhost, timeout)
         tables.append(table)
         points += summary["points"]

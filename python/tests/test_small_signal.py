@@ -32,6 +32,8 @@ def test_a_genhost_range_gives_the_same_rows_as_its_speeds(startup, library, gen
     by_range = modes(startup, "8:9:1", library=library, genhost=genhost_program)
     by_list = modes(startup, [8.0, 9.0], library=library, genhost=genhost_program)
     assert np.array_equal(np.asarray(by_range["torsional_frequency_hz"]), np.asarray(by_list["torsional_frequency_hz"]))
+    with pytest.raises(ValueError, match="no wind speeds"):
+        modes(startup, [], library=library, genhost=genhost_program)
 
 
 def test_linearized_matrices_carry_the_modes_genhost_reports(startup, library, genhost_program):
