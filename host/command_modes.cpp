@@ -16,8 +16,10 @@
 #include "stdout_capture.h"
 #include "version.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <iterator>
 #include <memory>
 
 namespace {
@@ -69,10 +71,10 @@ void write_csv(CsvWriter &csv, const std::vector<WindPoint> &points)
         csv << w.wind_m_s << int(w.point.has_value()) << int(ok) << p.speed_rad_s / RPM_TO_RAD_S
             << p.generator_speed_rpm << p.slip << p.aero_torque_nm << p.generator_torque_nm << p.electrical_power_kw
             << (ok ? w.model.aero_speed_slope_nms_per_rad : NAN) << (ok ? w.generator.slope_nms_per_rad : NAN)
-            << (ok ? w.generator.lag_s : NAN) << (m ? m->damped_frequency_hz : NAN)
-            << (m ? m->natural_frequency_hz : NAN) << (m ? m->damping_ratio : NAN)
-            << (held ? held->damped_frequency_hz : NAN) << (held ? held->damping_ratio : NAN)
-            << (m && held ? m->damping_ratio - held->damping_ratio : NAN);
+            << (ok ? w.generator.lag_s : NAN) << (m != nullptr ? m->damped_frequency_hz : NAN)
+            << (m != nullptr ? m->natural_frequency_hz : NAN) << (m != nullptr ? m->damping_ratio : NAN)
+            << (held != nullptr ? held->damped_frequency_hz : NAN) << (held != nullptr ? held->damping_ratio : NAN)
+            << (m != nullptr && held != nullptr ? m->damping_ratio - held->damping_ratio : NAN);
         csv.end_row();
     }
 }
@@ -249,7 +251,7 @@ void print_summary(std::FILE *to, const ModesOptions &options, const std::vector
         }
         (void)std::fprintf(to, " %10.4g %9.4g", -w.generator.slope_nms_per_rad / 1e6, w.generator.lag_s);
         const Mode *m = torsional(w);
-        if (m) {
+        if (m != nullptr) {
             const Mode &held = *w.torsional.torque_held;
             (void)std::fprintf(to, " %9.4f %10.5f %9.5f %9.5f\n", m->damped_frequency_hz, m->damping_ratio,
                                held.damping_ratio, m->damping_ratio - held.damping_ratio);
@@ -315,9 +317,9 @@ int run_modes(const ModesOptions &options)
         // The probes cut their copies in: the soft-start lines they write
         // are counted and dropped.
         StdoutCapture capture({"", "the soft-start log"});
-        for (const double wind : winds) {
-            points.push_back(study_wind(scenario, options.library, wind));
-        }
+        points.reserve(winds.size());
+        std::transform(winds.begin(), winds.end(), std::back_inserter(points),
+                       [&](double wind) { return study_wind(scenario, options.library, wind); });
         capture.finish();
     }
     bool all_ok = true;

@@ -255,9 +255,7 @@ std::vector<std::complex<double>> eigenvector(const Matrix &a, std::complex<doub
                 largest = v;
             }
         }
-        for (Complex &v : x) {
-            v /= largest;
-        }
+        std::transform(x.begin(), x.end(), x.begin(), [largest](const Complex &v) { return v / largest; });
     }
     return x;
 }

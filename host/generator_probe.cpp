@@ -41,7 +41,7 @@ ModelOutputs GeneratorProbe::hold(double shaft_speed_rad_s, std::vector<float> *
     for (long long k = 0; k < settle_steps_; ++k) {
         time_s_ += h_;
         out = model_.evaluate(time_s_, shaft_speed_rad_s, ON);
-        if (torques) {
+        if (torques != nullptr) {
             torques->push_back(out.shaft_torque_nm);
         }
         if (k > 0 && out.shaft_torque_nm == previous.shaft_torque_nm &&

@@ -139,11 +139,10 @@ TorsionalMode torsional_mode(const SmallSignalDrivetrain &model)
         t.why_none = "no torsional mode: the drivetrain has no torsional shaft (one mass)";
         return t;
     }
-    for (const Mode &m : modes_of(linear_drivetrain(model, true).a)) {
-        if (m.oscillating) {
-            t.torque_held = m;
-            break;
-        }
+    const std::vector<Mode> held = modes_of(linear_drivetrain(model, true).a);
+    const auto oscillating = std::find_if(held.begin(), held.end(), [](const Mode &m) { return m.oscillating; });
+    if (oscillating != held.end()) {
+        t.torque_held = *oscillating;
     }
     if (!t.torque_held) {
         t.why_none = "no torsional mode: the shaft's mode is overdamped";

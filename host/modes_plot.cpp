@@ -22,7 +22,7 @@ std::string modes_plot_script(const PlotFile &file, const std::string &title, co
     script += "set multiplot layout 2,1 title " + gnuplot_title(title + ": the torsional mode") + "\n";
     script += "set grid\nset key outside below\nset lmargin 12\nset rmargin 12\nset ytics nomirror\nset y2tics\n"
               "set xlabel 'wind speed [m/s]'\nset y2label 'operating slip [%]'\n"
-              "set offsets graph 0.03, graph 0.03, 0, 0\nset yrange [0:*]\nset y2range [0:*]\n";
+              "set autoscale xfix\nset offsets graph 0.03, graph 0.03, 0, 0\nset yrange [0:*]\nset y2range [0:*]\n";
     script += "set ylabel 'frequency [Hz]'\n"
               "plot $modes using 1:2 with linespoints lw 2 pt 7 lc rgb '#1f78b4' title 'with the generator (slope and lag)', "
               "$modes using 1:3 with linespoints lw 2 pt 6 dt 2 lc rgb '#e31a1c' title 'generator torque held', "

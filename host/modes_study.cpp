@@ -77,6 +77,7 @@ std::vector<double> wind_speeds(const std::string &text)
         throw InputError("--wind: '" + text + "': more than 10000 wind speeds");
     }
     std::vector<double> winds;
+    winds.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < static_cast<int>(count); ++i) {
         winds.push_back(from + i * step);  // from + i step, never a running sum
     }

@@ -12,6 +12,7 @@ from .errors import (ArrayDtypeError, ArrayShapeError, CaptureError, GeneratorCl
                      MissingSymbolError, NotALibraryError, OptionalDependencyError, ParameterError,
                      WrongArchitectureError)
 from .generator import Generator, RunResult
+from .small_signal import LinearModel, linearize, modes
 from .library_file import LIBRARY_ENVIRONMENT_VARIABLE, default_library
 from .parameters import PARAMETER_CHANNELS, PARAMETER_KEYS, load_parameters
 from .physics import (Ratings, SteadyCurve, default_curve_speeds, probe_ratings, rated_slip, rated_torque_nm,
@@ -20,7 +21,7 @@ from .physics import (Ratings, SteadyCurve, default_curve_speeds, probe_ratings,
 __version__ = "1.0.0"
 
 __all__ = [
-    "Generator", "RunResult", "Ratings", "SteadyCurve",
+    "Generator", "RunResult", "Ratings", "SteadyCurve", "modes", "linearize", "LinearModel",
     "load_parameters", "PARAMETER_KEYS", "PARAMETER_CHANNELS",
     "probe_ratings", "rated_torque_nm", "rated_slip", "synchronous_speed_rad_s", "steady_curve", "default_curve_speeds",
     "default_library", "LIBRARY_ENVIRONMENT_VARIABLE",

@@ -62,50 +62,74 @@ Decay fit_decay(const std::vector<double> &t, const std::vector<double> &y, int 
     return {1.0 / period, decrement / std::sqrt(4 * M_PI * M_PI + decrement * decrement)};
 }
 
-// The start-up example's drivetrain started at its operating point with no
-// soft start, then a wind step of 1 %: the shaft torque's ringing after it.
+// A scenario's drivetrain started at its operating point with no soft start,
+// then a small step in wind: the shaft torque's ringing after it. The
+// start-up example's mode is lightly damped and is fitted over three
+// periods; the 5 MW deck's generator damps its mode to a tenth per period, so
+// two periods keep the last peak well above the torque's float resolution.
+struct TimeDomainCase {
+    const char *scenario;
+    double rotor_rpm_in_file;  // its [initial] speed, replaced
+    double wind_in_file;       // its steady wind, replaced
+    double step;               // the wind's relative step
+    int cycles;
+};
+
 TEST(Modes, AgreeWithTheTimeDomainAfterASmallWindStep)
 {
-    for (const double wind : {6.0, 9.0, 12.0}) {
-        SCOPED_TRACE("wind " + std::to_string(wind) + " m/s");
-        ScratchDir dir;
-        const double stepped = 1.01 * wind;
-        const json point = modes_json({example("startup.toml"), "--wind", std::to_string(stepped)})["points"][0];
-        ASSERT_EQ(point["status"], "ok");
-        const json mode = point["torsional_mode"];
-        const double rotor_rpm = point["operating_point"]["rotor_speed_rpm"];
+    const TimeDomainCase cases[] = {
+        {"startup.toml", 10.0, 8.0, 0.01, 3},
+        {"openfast_5mw.toml", 11.5, 8.0, 0.03, 2},
+    };
+    for (const TimeDomainCase &c : cases) {
+        for (const double wind : {6.0, 9.0, 12.0}) {
+            SCOPED_TRACE(std::string(c.scenario) + ", wind " + std::to_string(wind) + " m/s");
+            ScratchDir dir;
+            const double stepped = (1.0 + c.step) * wind;
+            const json point = modes_json({example(c.scenario), "--wind", std::to_string(stepped)})["points"][0];
+            ASSERT_EQ(point["status"], "ok");
+            const json mode = point["torsional_mode"];
+            const double rotor_rpm = point["operating_point"]["rotor_speed_rpm"];
 
-        std::string scenario = startup_with("softstart_time_s = 2.0", "softstart_time_s = 0.0");
-        for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
-                 {"rotor_speed_rpm = 10.0", "rotor_speed_rpm = " + std::to_string(rotor_rpm)},
-                 {"generator = \"off\"", "generator = \"on\""},
-                 {"end_s = 30.0", "end_s = 18.0"},
-                 {"output_every = 5", "output_every = 1"},
-                 {"wind_m_s_by_time = [[0, 8.0]]",
-                  "wind_m_s_by_time = [[0, " + std::to_string(wind) + "], [10, " + std::to_string(stepped) + "]]"}}) {
-            const auto at = scenario.find(from);
-            ASSERT_NE(at, std::string::npos) << from;
-            scenario.replace(at, from.size(), to);
-        }
-        scenario = scenario.substr(0, scenario.find("[[event]]"));
-        write_file(dir / "step.toml", scenario);
-        const RunResult r = run_genhost({"simulate", GENERATOR_PATH, dir / "step.toml", "-o", dir / "step.csv"});
-        ASSERT_EQ(r.status, 0) << r.err;
-
-        const auto rows = csv_rows(read_file(dir / "step.csv"));
-        const int time = column(rows[0], "time_s"), torque = column(rows[0], "shaft_torque_nm");
-        std::vector<double> t, y;
-        for (std::size_t i = 1; i < rows.size(); ++i) {
-            // Past the first half second the generator side's own fast mode
-            // has died away; the shaft's mode rings on.
-            if (std::stod(rows[i][time]) >= 10.5) {
-                t.push_back(std::stod(rows[i][time]));
-                y.push_back(std::stod(rows[i][torque]));
+            std::string scenario = read_file(example(c.scenario));
+            const auto number = [](double x) {
+                std::string text = std::to_string(x);
+                text.erase(text.find_last_not_of('0') + 1);
+                return text.back() == '.' ? text + "0" : text;
+            };
+            for (const auto &[from, to] : std::vector<std::pair<std::string, std::string>>{
+                     {"softstart_time_s = 2.0", "softstart_time_s = 0.0"},
+                     {"rotor_speed_rpm = " + number(c.rotor_rpm_in_file), "rotor_speed_rpm = " + std::to_string(rotor_rpm)},
+                     {"generator = \"off\"", "generator = \"on\""},
+                     {"end_s = 30.0", "end_s = 18.0"},
+                     {"output_every = 5", "output_every = 1"},
+                     {"wind_m_s_by_time = [[0, " + number(c.wind_in_file) + "]]",
+                      "wind_m_s_by_time = [[0, " + std::to_string(wind) + "], [10, " + std::to_string(stepped) + "]]"}}) {
+                const auto at = scenario.find(from);
+                ASSERT_NE(at, std::string::npos) << from;
+                scenario.replace(at, from.size(), to);
             }
+            scenario = scenario.substr(0, scenario.find("[[event]]"));
+            write_file(dir / "step.toml", scenario);
+            const RunResult r = run_genhost({"simulate", GENERATOR_PATH, dir / "step.toml", "-o", dir / "step.csv"});
+            ASSERT_EQ(r.status, 0) << r.err;
+
+            const auto rows = csv_rows(read_file(dir / "step.csv"));
+            const int time = column(rows[0], "time_s"), torque = column(rows[0], "shaft_torque_nm");
+            std::vector<double> t, y;
+            for (std::size_t i = 1; i < rows.size(); ++i) {
+                // Past the first few tenths of a second the generator side's
+                // own fast mode has died away; the shaft's mode rings on.
+                if (std::stod(rows[i][time]) >= 10.5) {
+                    t.push_back(std::stod(rows[i][time]));
+                    y.push_back(std::stod(rows[i][torque]));
+                }
+            }
+            const Decay decay = fit_decay(t, y, c.cycles);
+            const double frequency = mode["frequency_hz"], damping = mode["damping_ratio"];
+            EXPECT_NEAR(decay.frequency_hz, frequency, 0.01 * frequency);
+            EXPECT_NEAR(decay.damping_ratio, damping, 0.05 * damping);
         }
-        const Decay decay = fit_decay(t, y, 3);
-        EXPECT_NEAR(decay.frequency_hz, mode["frequency_hz"].get<double>(), 0.01 * mode["frequency_hz"].get<double>());
-        EXPECT_NEAR(decay.damping_ratio, mode["damping_ratio"].get<double>(), 0.05 * mode["damping_ratio"].get<double>());
     }
 }
 
