@@ -134,7 +134,8 @@ int run_fit(const FitOptions &options)
     const std::string toml_text = generator_toml(options.machine, file, rows);
     write_output(open_output(outputs[0]), options.output == "-" ? "standard output" : options.output, toml_text);
     if (!options.table.empty()) {
-        write_output(open_output(outputs[1]), options.table == "-" ? "standard output" : options.table, table_csv(rows));
+        const std::vector<DeviationRow> csv_rows = options.points ? deviation_table(file.fit, file.parameters, options.points) : rows;
+        write_output(open_output(outputs[1]), options.table == "-" ? "standard output" : options.table, table_csv(csv_rows));
     }
     return EXIT_OK;
 }
