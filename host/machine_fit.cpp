@@ -231,10 +231,8 @@ namespace {
 // the line's clip and the reference curve's peak.
 std::vector<double> table_slips(const MachineFit &fit, double slip_n)
 {
-    std::vector<double> slips;
-    for (double x : {-2.0, -1.0, -0.5, 0.5, 1.0, 1.5, 2.0, 3.0, 5.0, 10.0}) {
-        slips.push_back(x * slip_n);
-    }
+    std::vector<double> slips = {-2.0, -1.0, -0.5, 0.5, 1.0, 1.5, 2.0, 3.0, 5.0, 10.0};
+    std::transform(slips.begin(), slips.end(), slips.begin(), [slip_n](double multiple) { return multiple * slip_n; });
     slips.push_back(0.0);
     slips.push_back(fit.pullout_torque_pu * slip_n);
     slips.push_back(fit.reference_peak_slip);
@@ -251,6 +249,7 @@ std::vector<DeviationRow> deviation_table(const MachineFit &fit, const Generator
     std::vector<double> slips;
     if (points) {
         const double reach = 2.0 * fit.reference_peak_slip;
+        slips.reserve(static_cast<std::size_t>(*points));
         for (int i = 0; i < *points; ++i) {
             slips.push_back(-reach + 2.0 * reach * i / (*points - 1));
         }

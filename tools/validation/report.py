@@ -117,7 +117,9 @@ def replace_blocks(path: Path, blocks: dict) -> None:
     text = path.read_text()
     for name, body in blocks.items():
         pattern = re.compile(r"(<!-- validate:" + re.escape(name) + r" -->\n).*?(<!-- /validate -->)", re.DOTALL)
-        text, count = pattern.subn(lambda m: m.group(1) + body + "\n" + m.group(2), text)
+        # Blank lines around the body: a table or code block next to the
+        # markers would otherwise run into them.
+        text, count = pattern.subn(lambda m: m.group(1) + "\n" + body + "\n\n" + m.group(2), text)
         if count != 1:
             raise RuntimeError(f"{path}: no block validate:{name}")
     path.write_text(text)
@@ -155,7 +157,11 @@ def picture01(c, path: Path) -> None:
                          label="tolerance" if sign == 1 else None)
     ax[1, 0].set_ylim(-1500.0 * tol["GenTq"], 1500.0 * tol["GenTq"])
     ax[1, 0].set_ylabel("GenTq: module − SIG [N m]")
-    ax[1, 0].legend(loc="upper right", fontsize=9)
+    before = c.figures["sig_first_torque_knm"] * 1000.0
+    ax[1, 0].annotate(f"before the module's cut-in: {-before:+.2f} N m (the SIG's motoring torque), off scale",
+                      xy=(0.0, 1450.0 * tol["GenTq"]), xytext=(1.0, 1150.0 * tol["GenTq"]), fontsize=8.5,
+                      arrowprops={"arrowstyle": "->", "color": "0.3"})
+    ax[1, 0].legend(loc="lower right", fontsize=9)
     ax[1, 1].plot(m["Time"], m["GenSpeed"] - s["GenSpeed"], color="tab:purple", lw=0.8)
     for sign in (1, -1):
         ax[1, 1].axhline(sign * tol["GenSpeed"], color="tab:red", ls=":", lw=1.2, label="tolerance" if sign == 1 else None)
@@ -197,7 +203,7 @@ def picture02(c, curve: dict, path: Path) -> None:
                     a.text(t + 0.08, 0.97, text, transform=a.get_xaxis_transform(), va="top", fontsize=8, color="0.3")
             if i == 0:
                 a.set_title(title, fontsize=11)
-                a.legend(loc="lower left" if j == 0 else "upper right", fontsize=8.5)
+                a.legend(loc="lower left" if j == 0 else "center right", fontsize=8.5)
             if i == 2:
                 a.set_xlabel("time [s]")
         if j == 0:
