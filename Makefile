@@ -145,7 +145,7 @@ python: deps-python
 
 # pyflakes first: an unused import or an undefined name fails the build, as warnings do in C++.
 test-python: python build-linux
-	$(PYTHON_VENV)/bin/python -m pyflakes python examples/python
+	$(PYTHON_VENV)/bin/python -m pyflakes python examples/python tools/validation
 	$(PYTHON_VENV)/bin/python -m pytest -q python/tests
 
 # µs per step and per element of run, against the bare ctypes call. Not part of `make test`.

@@ -102,7 +102,7 @@ def check01(case, work: Path) -> None:
 def check02(case, work: Path) -> None:
     f = case.figures
     p = f["published"]
-    t, m = case.thevenin, case.module
+    m = case.module
     early = m["Time"] < 8.7
     check(p["thevenin_motoring_min_knm"] < -10.0 and np.all(m["GenTq"][early] == 0.0),
           f"test #02 as published: OpenFAST's Thevenin generator motors the rotor up ({p['thevenin_motoring_min_knm']:.1f} kN m); "

@@ -13,7 +13,7 @@ from pathlib import Path
 
 import numpy as np
 
-from awt27_cases import MACHINES, PHASES02, RPM
+from awt27_cases import MACHINES
 from checks import tolerances01
 
 
