@@ -7,6 +7,7 @@ import pytest
 from generator_slip import GenhostError, genhost
 from generator_slip.cli import main
 from generator_slip.machine_fit import fit
+from generator_slip.parameters import checked_parameters
 
 
 @pytest.fixture(scope="module")
@@ -20,6 +21,10 @@ def test_fit_is_the_committed_parameter_file(machines, name, genhost_program):
     assert result.text == (machines / f"{name}.toml").read_text()
     assert result.generator == tomllib.loads(result.text)["generator"]
     assert genhost.check(result.generator, genhost=genhost_program).ok
+    # The package takes the file as it takes any parameter file: every key, as the module's floats.
+    taken = checked_parameters(machines / f"{name}.toml")
+    assert taken.keys() == result.generator.keys()
+    assert all(np.float32(result.generator[k]) == np.float32(v) for k, v in taken.items())
     slip = np.asarray(result.table["slip"])
     model, reference = np.asarray(result.table["model_torque_nm"]), np.asarray(result.table["reference_torque_nm"])
     # The line is the curve's tangent at synchronous speed, and on its rated point.
