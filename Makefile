@@ -78,6 +78,25 @@ discon: deps cross-tools
 	cmake --build --preset win64 --target generator_discon
 	tools/discon-dist
 
+# The model against OpenFAST's own generators with the real OpenFAST
+# (../shared/openfast): the AWT-27 certification cases and the Windows
+# module in the Windows OpenFAST under wine; rewrites docs/validation.md's
+# figures and pictures. Scratch copies of the decks go to build/validation/.
+.PHONY: validate
+VALIDATION_WINE_PREFIX := $(CURDIR)/build/validation/wine-prefix
+validate: deps cross-tools
+	cmake --preset linux
+	cmake --build --preset linux --target generator_discon genhost constant_torque_discon
+	cmake --preset win64
+	cmake --build --preset win64 --target generator_discon constant_torque_discon
+	@mkdir -p build/validation
+	@test -f $(VALIDATION_WINE_PREFIX)/system.reg || bash tests/windows/init-wine-prefix.sh $(VALIDATION_WINE_PREFIX) -- \
+	  env WINEPREFIX=$(VALIDATION_WINE_PREFIX) WINEDEBUG=-all WINEDLLOVERRIDES=mscoree,mshtml= $$(command -v wine)
+	/usr/bin/python3 tools/validation/validate.py run --work build/validation \
+	  --module build/linux/discon/libgenerator_discon.so --constant-module build/linux/validation/libconstant_torque_discon.so \
+	  --win64-module build/win64/discon/generator_discon.dll --win64-constant-module build/win64/validation/constant_torque_discon.dll \
+	  --wine-prefix $(VALIDATION_WINE_PREFIX) --genhost build/linux/genhost
+
 # After a deliberate change to the model or to the call-sequence writer:
 # rewrites the call file and the results every build must reproduce, from
 # the Linux build. Review the diff before committing it.
@@ -146,7 +165,7 @@ python: deps-python
 
 # pyflakes first: an unused import or an undefined name fails the build, as warnings do in C++.
 test-python: python build-linux
-	$(PYTHON_VENV)/bin/python -m pyflakes python examples/python
+	$(PYTHON_VENV)/bin/python -m pyflakes python examples/python tools/validation
 	$(PYTHON_VENV)/bin/python -m pytest -q python/tests
 
 # ns per step against the bare ctypes call and per element of run against a C

@@ -47,10 +47,9 @@ std::string table_comment(const MachineFit &fit, const std::vector<DeviationRow>
 {
     const std::vector<std::string> head = {"slip %", "speed rpm", fit.reference_name + " N m", "line N m", "diff %",
                                            fit.reference_name + " kW", "model kW", "diff %"};
-    std::vector<std::size_t> widths;
-    for (const std::string &h : head) {
-        widths.push_back(std::max<std::size_t>(h.size(), 10));
-    }
+    std::vector<std::size_t> widths(head.size());
+    std::transform(head.begin(), head.end(), widths.begin(),
+                   [](const std::string &h) { return std::max<std::size_t>(h.size(), 10); });
     std::string text = "#";
     for (std::size_t i = 0; i < head.size(); ++i) {
         text += " " + padded(head[i], widths[i]);
@@ -134,7 +133,8 @@ int run_fit(const FitOptions &options)
     const std::string toml_text = generator_toml(options.machine, file, rows);
     write_output(open_output(outputs[0]), options.output == "-" ? "standard output" : options.output, toml_text);
     if (!options.table.empty()) {
-        write_output(open_output(outputs[1]), options.table == "-" ? "standard output" : options.table, table_csv(rows));
+        const std::vector<DeviationRow> csv_rows = options.points ? deviation_table(file.fit, file.parameters, options.points) : rows;
+        write_output(open_output(outputs[1]), options.table == "-" ? "standard output" : options.table, table_csv(csv_rows));
     }
     return EXIT_OK;
 }

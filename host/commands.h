@@ -35,6 +35,7 @@ struct FitOptions {
     std::string machine;
     std::string output = "-";
     std::string table;  // empty: none
+    std::optional<int> points;  // the table at that many even slips
 };
 
 struct ModesOptions {

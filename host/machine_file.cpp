@@ -15,7 +15,7 @@ namespace {
 // so that it can never end the comment and add keys of its own.
 std::string read_source(TomlTable &table)
 {
-    const std::string source = table.text("source", "where the figures come from");
+    std::string source = table.text("source", "where the figures come from");
     const bool printable = std::all_of(source.begin(), source.end(), [](char ch) {
         const auto byte = static_cast<unsigned char>(ch);
         return byte >= 0x20 && byte != 0x7F;

@@ -225,20 +225,37 @@ ModelOperatingPoint model_at_slip(const GeneratorParameters &parameters, double 
     return {torque, omega * torque - loss};
 }
 
-std::vector<DeviationRow> deviation_table(const MachineFit &fit, const GeneratorParameters &parameters)
+namespace {
+
+// Rated slips from motoring through the rated point to past both limits:
+// the line's clip and the reference curve's peak.
+std::vector<double> table_slips(const MachineFit &fit, double slip_n)
 {
-    const LatchedRatings r = latched_ratings(parameters);
-    const double slip_n = r.rated_slip;
-    // Rated slips from motoring through the rated point to past both limits:
-    // the line's clip and the reference curve's peak.
-    std::vector<double> slips;
-    for (double x : {-2.0, -1.0, -0.5, 0.5, 1.0, 1.5, 2.0, 3.0, 5.0, 10.0}) {
-        slips.push_back(x * slip_n);
-    }
+    std::vector<double> slips = {-2.0, -1.0, -0.5, 0.5, 1.0, 1.5, 2.0, 3.0, 5.0, 10.0};
+    std::transform(slips.begin(), slips.end(), slips.begin(), [slip_n](double multiple) { return multiple * slip_n; });
     slips.push_back(0.0);
     slips.push_back(fit.pullout_torque_pu * slip_n);
     slips.push_back(fit.reference_peak_slip);
     slips.push_back(2.0 * fit.reference_peak_slip);
+    return slips;
+}
+
+} // namespace
+
+std::vector<DeviationRow> deviation_table(const MachineFit &fit, const GeneratorParameters &parameters,
+                                          std::optional<int> points)
+{
+    const LatchedRatings r = latched_ratings(parameters);
+    std::vector<double> slips;
+    if (points) {
+        const double reach = 2.0 * fit.reference_peak_slip;
+        slips.reserve(static_cast<std::size_t>(*points));
+        for (int i = 0; i < *points; ++i) {
+            slips.push_back(-reach + 2.0 * reach * i / (*points - 1));
+        }
+    } else {
+        slips = table_slips(fit, r.rated_slip);
+    }
     std::sort(slips.begin(), slips.end());
     slips.erase(std::unique(slips.begin(), slips.end(),
                             [](double a, double b) { return std::fabs(a - b) <= 1e-9 * std::max(std::fabs(a), std::fabs(b)); }),

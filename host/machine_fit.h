@@ -79,7 +79,10 @@ struct DeviationRow {
     std::optional<double> reference_power_w;
     double model_power_w;
 };
-std::vector<DeviationRow> deviation_table(const MachineFit &fit, const GeneratorParameters &parameters);
+// Without `points`, at chosen slips from motoring to past both limits; with
+// it, at that many slips evenly from -2 to +2 times the reference's peak slip.
+std::vector<DeviationRow> deviation_table(const MachineFit &fit, const GeneratorParameters &parameters,
+                                          std::optional<int> points = std::nullopt);
 
 // The model's steady torque and electrical power at a slip (no soft start,
 // no lag), from the ratings the library latches.

@@ -78,6 +78,8 @@ int run(int argc, char **argv)
     fit_cmd->add_option("MACHINE", fit.machine, "the machine's data (TOML: [circuit] or [nameplate], and [generator])")->required();
     fit_cmd->add_option("-o,--output", fit.output, "the parameter file ('-' for standard output)");
     fit_cmd->add_option("--table", fit.table, "CSV of the line against the machine's curve across the slip range");
+    fit_cmd->add_option("--points", fit.points, "the CSV at this many even slips, to twice the curve's peak slip")
+        ->check(CLI::Range(2, 100000));
 
     try {
         app.parse(argc, argv);

@@ -20,6 +20,7 @@ from .errors import GeneratorSlipError
 COMMAND_MODULES = (
     "generator_slip.commands.ratings",
     "generator_slip.commands.curve",
+    "generator_slip.commands.fit",
     "generator_slip.campaign.command",
 )
 
