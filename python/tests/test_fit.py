@@ -80,3 +80,22 @@ def test_command_refuses_with_genhost_message(machines, genhost_program, tmp_pat
     assert main(["fit", str(bad), "-o", str(output)]) == 2
     assert "a motor's rating" in capsys.readouterr().err
     assert not output.exists()
+
+
+def test_outputs_that_are_inputs_or_each_other_are_refused_by_genhost_and_nothing_is_written(machines, genhost_program, tmp_path,
+                                                                                  monkeypatch, capsys):
+    monkeypatch.setenv("GENERATOR_SLIP_GENHOST", str(genhost_program))
+    machine = tmp_path / "machine.toml"
+    machine.write_text((machines / "awt27_sig.machine.toml").read_text())
+    program = tmp_path / "genhost"
+    program.symlink_to(genhost_program)
+    before = {path: path.read_bytes() for path in (machine, genhost_program)}
+    for output, table in [(str(machine), None),                        # the machine's data
+                          (str(tmp_path / "." / "machine.toml"), None),  # the same, spelt otherwise
+                          (str(program), None),                         # genhost itself, through a link
+                          (str(tmp_path / "out.toml"), str(tmp_path / "out.toml"))]:
+        arguments = ["fit", str(machine), "--genhost", str(program), "-o", output] + (["--table", table] if table else [])
+        assert main(arguments) == 2, arguments
+        assert "output" in capsys.readouterr().err
+    assert {path: path.read_bytes() for path in before} == before
+    assert not (tmp_path / "out.toml").exists()
