@@ -1,6 +1,7 @@
 // The operating range judged against the model itself: the pull-out rule's
 // edge is where the core starts to clip the slip line, the power rule fires
-// exactly where the core's losses outweigh the shaft power, and a run's
+// exactly where the core's extrapolated losses outweigh the shaft power
+// (beyond rated slip; within it the losses are the given curve's), and a run's
 // totals keep the extremes of the steps outside.
 #include "generator/slipgen.h"
 #include "operating_range.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -67,21 +69,48 @@ TEST(OperatingRange, PulloutRuleEdgeIsWhereTheCoreClipsTheSlipLine)
     }
 }
 
-TEST(OperatingRange, PowerRuleFiresWhereLossesOutweighShaftPower)
+void set_losses(GeneratorParameters &p, float at_zero, float at_half, float at_rated)
 {
-    // Heavy losses: at small slips the loss curve exceeds the shaft power.
-    GeneratorParameters p = reference_parameters();
-    p.values[static_cast<std::size_t>(find_parameter_channel(GENERATOR_IN_P_LOSS_1) - generator_parameter_channels().data())] =
-        0.2F;  // loss at zero slip, per unit of rated power
-    const OperatingRange range = operating_range(p);
-    for (double slip_pu : {0.05, 0.1, 0.2, 0.5, 1.0, 2.0}) {
-        const double speed = range.synchronous_speed_rad_s * (1.0 + slip_pu * range.rated_slip);
-        const TSTEP_RESULT r = core_at(p, speed);
-        ASSERT_GT(speed * static_cast<double>(r.M), 0.0) << "generating at " << slip_pu;
-        const bool outside = (broken_range_rules(range, sample_of(speed, r)) & RANGE_RULE_POWER_SIGN) != 0;
-        EXPECT_EQ(outside, r.PE < 0.0F) << "slip " << slip_pu << " pu, PE " << r.PE;
+    const std::pair<int, float> losses[] = {
+        {GENERATOR_IN_P_LOSS_1, at_zero}, {GENERATOR_IN_P_LOSS_2, at_half}, {GENERATOR_IN_P_LOSS_3, at_rated}};
+    for (const auto &[channel, value] : losses) {
+        p.values[static_cast<std::size_t>(find_parameter_channel(channel) - generator_parameter_channels().data())] = value;
+    }
+}
+
+TEST(OperatingRange, PowerRuleFiresWhereTheExtrapolatedLossesOutweighShaftPower)
+{
+    struct Case {
+        const char *what;
+        float losses[3];  // per unit of rated power at 0, 0.5 and 1 per unit of slip
+        bool negative_within_rated_slip, negative_beyond;
+    };
+    const Case cases[] = {
+        // No-load losses that outweigh the shaft power at small slips: the
+        // machine's own data, as at every cut-in; never outside.
+        {"heavy no-load losses", {0.2F, 0.21F, 0.22F}, true, false},
+        // A curve that bends up so steeply that beyond rated slip its
+        // extrapolation eats the shaft power: outside exactly there.
+        {"steep curve extrapolated", {0.005F, 0.01F, 0.9F}, false, true},
+    };
+    for (const Case &c : cases) {
+        GeneratorParameters p = reference_parameters();
+        set_losses(p, c.losses[0], c.losses[1], c.losses[2]);
+        const OperatingRange range = operating_range(p);
+        bool negative_within = false, negative_beyond = false;
+        for (double slip_pu : {0.02, 0.05, 0.1, 0.2, 0.5, 1.0, 1.5, 2.0}) {
+            const double speed = range.synchronous_speed_rad_s * (1.0 + slip_pu * range.rated_slip);
+            const TSTEP_RESULT r = core_at(p, speed);
+            ASSERT_GT(speed * static_cast<double>(r.M), 0.0) << c.what << ": generating at " << slip_pu;
+            const bool outside = (broken_range_rules(range, sample_of(speed, r)) & RANGE_RULE_POWER_SIGN) != 0;
+            EXPECT_EQ(outside, r.PE < 0.0F && slip_pu > 1.0) << c.what << ": slip " << slip_pu << " pu, PE " << r.PE;
+            (slip_pu > 1.0 ? negative_beyond : negative_within) |= r.PE < 0.0F;
+        }
+        EXPECT_EQ(negative_within, c.negative_within_rated_slip) << c.what;
+        EXPECT_EQ(negative_beyond, c.negative_beyond) << c.what;
     }
     // Motoring draws power from the grid: a negative power is in range.
+    const OperatingRange range = operating_range(reference_parameters());
     const double below = range.synchronous_speed_rad_s * (1.0 - 0.5 * range.rated_slip);
     EXPECT_EQ(broken_range_rules(range, {true, below, -1e5, -1.2e5}), 0U);
 }
@@ -104,7 +133,10 @@ TEST(OperatingRange, RulesByCase)
         {"just below the overspeed limit", {true, ws * 1.19, 1e6, 5e5}, RANGE_RULE_PULLOUT_SLIP},
         {"runaway with losses", {true, ws * 1.57, 5e6, -5.8e7},
          RANGE_RULE_PULLOUT_SLIP | RANGE_RULE_POWER_SIGN | RANGE_RULE_OVERSPEED},
-        {"generating at a loss", {true, slip1, 1e5, -1.0}, RANGE_RULE_POWER_SIGN},
+        {"generating at a loss beyond rated slip", {true, ws * (1.0 + 1.5 * range.rated_slip), 1e5, -1.0},
+         RANGE_RULE_POWER_SIGN},
+        {"at rated slip, losses above the shaft power", {true, slip1, 1e5, -1.0}, 0U},
+        {"cut-in: no-load losses above a rising shaft power", {true, ws * (1.0 + 0.02 * range.rated_slip), 1e4, -1e4}, 0U},
         {"braking with no shaft power", {true, ws, 0.0, -1e4}, 0U},
     };
     for (const Case &c : cases) {

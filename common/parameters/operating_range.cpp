@@ -18,7 +18,7 @@ const char *range_rule_text(std::uint32_t rule)
 {
     switch (rule) {
     case RANGE_RULE_PULLOUT_SLIP: return "slip beyond the pull-out slip";
-    case RANGE_RULE_POWER_SIGN: return "losses above the shaft power while generating";
+    case RANGE_RULE_POWER_SIGN: return "losses above the shaft power while generating beyond rated slip";
     case RANGE_RULE_OVERSPEED: return "generator speed above the overspeed limit";
     default: return nullptr;
     }
@@ -50,12 +50,16 @@ std::uint32_t broken_range_rules(const OperatingRange &range, const OperatingSam
     if (!sample.connected) {
         return broken;
     }
-    if (std::fabs(slip_per_rated_slip(range, sample.generator_speed_rad_s)) > range.pullout_slip_pu) {
+    const double slip_pu = std::fabs(slip_per_rated_slip(range, sample.generator_speed_rad_s));
+    if (slip_pu > range.pullout_slip_pu) {
         broken |= RANGE_RULE_PULLOUT_SLIP;
     }
-    // Generating: shaft power into the generator. Zero shaft power judges
-    // nothing; losses then make any electrical power negative.
-    if (sample.shaft_power_w > 0.0 && sample.electrical_power_w < 0.0) {
+    // Generating: shaft power into the generator. Within rated slip the loss
+    // curve runs between the points it was given (0, 0.5 and 1 per unit), so
+    // losses above a small shaft power there are the machine's own no-load
+    // losses, as at every cut-in while the torque lag rises from zero; only
+    // beyond them is a negative power the curve's extrapolation.
+    if (slip_pu > 1.0 && sample.shaft_power_w > 0.0 && sample.electrical_power_w < 0.0) {
         broken |= RANGE_RULE_POWER_SIGN;
     }
     return broken;

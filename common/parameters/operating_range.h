@@ -9,8 +9,10 @@
 //      loss curve, fitted through 0, 0.5 and 1 per unit of rated slip, is an
 //      extrapolation.
 //  (b) power sign: while connected and generating (shaft power into the
-//      generator), the electrical power has the same sign: losses smaller
-//      than the shaft power.
+//      generator) beyond rated slip, the electrical power has the same sign:
+//      losses smaller than the shaft power. Within rated slip the loss curve
+//      is the one given, and its no-load losses may outweigh a small shaft
+//      power (at every cut-in): that is the machine, not an extrapolation.
 //  (c) overspeed: the generator speed stays below a limit, by default 1.2 x
 //      synchronous speed. None of the 19 channels carries it: it belongs to
 //      the judging side.

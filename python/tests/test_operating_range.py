@@ -44,11 +44,12 @@ def test_each_call_is_judged_by_what_the_generator_saw(parameters, library):
     rules = result.range_rules.reshape(len(PHASES), calls_per_phase)
     settled = rules[:, -1] & (PULLOUT | OVERSPEED)
     assert [int(r) for r in settled] == [p[3] for p in PHASES], [p[0] for p in PHASES]
-    # The power rule, call by call: connected (phases 1 to 5 and 7), shaft
-    # power into the generator, electrical power below zero.
+    # The power rule, call by call: connected (phases 1 to 5 and 7), beyond
+    # rated slip, shaft power into the generator, electrical power below zero.
     connected = np.repeat([0, 1, 1, 1, 1, 1, 0, 1], calls_per_phase).astype(bool)
+    beyond_rated_slip = np.repeat([abs(p[1]) > 1.0 for p in PHASES], calls_per_phase)
     shaft_power = -result.torque_nm.astype(float) * result.shaft_speed_rad_s
-    losing = connected & (shaft_power > 0) & (result.power_kw < 0)
+    losing = connected & beyond_rated_slip & (shaft_power > 0) & (result.power_kw < 0)
     assert losing.any() and not losing.all()
     assert np.array_equal((result.range_rules & POWER_SIGN) != 0, losing)
     assert np.array_equal(result.in_range, result.range_rules == 0)

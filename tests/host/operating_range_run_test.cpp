@@ -37,8 +37,8 @@ TEST(RangeJudged, TheReconnectionIsReportedOutsideAndTheCsvAgreesStepByStep)
     EXPECT_NE(r.out.find("from 18.500000 s to 20.647000 s: pullout_slip, power_sign"), std::string::npos) << r.out;
 
     // The same judgement made afresh from the CSV's columns: connected, the
-    // slip against the pull-out slip, shaft power into the generator against
-    // the sign of the electrical power.
+    // slip against the pull-out slip, and beyond rated slip shaft power into
+    // the generator against the sign of the electrical power.
     const auto rows = csv_rows(read_file(dir / "r.csv"));
     const auto &h = rows.at(0);
     const int speed = column(h, "shaft_speed_rad_s"), connected = column(h, "connected");
@@ -52,7 +52,7 @@ TEST(RangeJudged, TheReconnectionIsReportedOutsideAndTheCsvAgreesStepByStep)
         const double shaft_power = -std::stod(rows[i][torque]) * w;
         const double pe = std::stod(rows[i][power]);
         const bool on = rows[i][connected] == "1";
-        const bool generating_at_a_loss = on && shaft_power > 0.0 && pe < 0.0;
+        const bool generating_at_a_loss = on && std::fabs(slip_pu) > 1.0 && shaft_power > 0.0 && pe < 0.0;
         if ((on && std::fabs(slip_pu) > 2.5) || generating_at_a_loss) {
             ++outside;
         }

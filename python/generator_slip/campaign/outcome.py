@@ -34,12 +34,20 @@ def range_judgement(summary: dict | None) -> tuple[bool | None, float | None]:
     return False, duration if isinstance(duration, (int, float)) and not isinstance(duration, bool) else None
 
 
+def _seconds(value: Any) -> str:
+    # Times to the microsecond, as genhost's summary gives them, without the
+    # binary float's tail (6.898000000000001 reads as 6.898).
+    if isinstance(value, (int, float)) and not isinstance(value, bool):
+        return repr(round(float(value), 6))
+    return str(value)
+
+
 def _range_message(excursion: Any) -> str:
     if not isinstance(excursion, dict):
         return "outside the model's range"
     rules = ", ".join(excursion.get("rules") or []) or "its rules"
-    return (f"outside the model's range ({rules}) for {excursion.get('duration_s')} s "
-            f"from {excursion.get('first_time_s')} s to {excursion.get('last_time_s')} s")
+    return (f"outside the model's range ({rules}) for {_seconds(excursion.get('duration_s'))} s "
+            f"from {_seconds(excursion.get('first_time_s'))} s to {_seconds(excursion.get('last_time_s'))} s")
 
 
 def outcome(result: dict[str, Any]) -> tuple[str, str, dict | None]:

@@ -19,6 +19,10 @@ def summary(outside_range="absent", status="ok") -> dict:
     ({"exit_status": 0, "summary": summary(None)}, "ok", "", (True, 0.0)),
     ({"exit_status": 0, "summary": summary(EXCURSION)}, "ok-outside-range",
      "outside the model's range (pullout_slip, overspeed) for 0.12 s from 2.9 s to 6.0 s", (False, 0.12)),
+    # Times as genhost gives them to the microsecond, without a binary float's tail.
+    ({"exit_status": 0, "summary": summary({**EXCURSION, "first_time_s": 6.898000000000001,
+                                            "duration_s": 0.6930000000000001})}, "ok-outside-range",
+     "outside the model's range (pullout_slip, overspeed) for 0.693 s from 6.898 s to 6.0 s", (False, 0.6930000000000001)),
     # A genhost that does not judge the range: no judgement, not a guess.
     ({"exit_status": 0, "summary": summary()}, "ok", "", (None, None)),
     ({"exit_status": 1, "summary": summary(EXCURSION, status="failed")}, "failed", "energy balance not closed",
