@@ -233,10 +233,10 @@ void print_summary(std::FILE *to, const ModesOptions &options, const std::vector
     (void)std::fprintf(to, "scenario:  %s\nlibrary:   %s (version %s), genhost %s\n", options.scenario.c_str(),
                        options.library.c_str(), library_version(options.library).value_or("unknown").c_str(),
                        genhost_version());
-    (void)std::fprintf(to, "%8s %10s %10s %12s %10s %10s %9s %9s %10s %9s %9s\n", "wind", "generator", "slip", "torque",
+    (void)std::fprintf(to, "%8s %10s %10s %12s %10s %10s %9s %9s %10s %9s %9s\n", "wind", "generator", "slip", "aero torque",
                        "power", "gen slope", "lag", "torsion", "damping", "held", "electric");
     (void)std::fprintf(to, "%8s %10s %10s %12s %10s %10s %9s %9s %10s %9s %9s\n", "m/s", "rpm", "", "kN m", "kW",
-                       "MN m s", "s", "Hz", "ratio", "ratio", "ratio");
+                       "MN m s/rad", "s", "Hz", "ratio", "ratio", "ratio");
     for (const WindPoint &w : points) {
         if (!w.point) {
             (void)std::fprintf(to, "%8.3g  %s\n", w.wind_m_s, w.message.c_str());
@@ -249,7 +249,8 @@ void print_summary(std::FILE *to, const ModesOptions &options, const std::vector
             (void)std::fprintf(to, "  %s\n", w.message.c_str());
             continue;
         }
-        (void)std::fprintf(to, " %10.4g %9.4g", -w.generator.slope_nms_per_rad / 1e6, w.generator.lag_s);
+        // Signed as in the CSV: the generator's torque on the shaft falls as its speed rises.
+        (void)std::fprintf(to, " %10.4g %9.4g", w.generator.slope_nms_per_rad / 1e6, w.generator.lag_s);
         const Mode *m = torsional(w);
         if (m != nullptr) {
             const Mode &held = *w.torsional.torque_held;

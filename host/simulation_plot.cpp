@@ -105,11 +105,14 @@ std::string simulation_plot_script(const PlotFile &file, const std::string &titl
               "set lmargin 12\nset rmargin 12\nset style fill solid\n";
     script += "set ylabel 'generator speed [rpm]'\nset y2label 'rotor speed [rpm]'\nset ytics nomirror\n";
     script += rotor_axis;
+    // Room above and below the speeds: a generator held at synchronous speed
+    // would otherwise run along the frame and hide the synchronous line.
+    script += "set offsets 0, 0, graph 0.06, graph 0.03\n";
     script += "plot $run using 1:3 axes x1y2 with lines lw 8 lc rgb '#b2df8a' title 'rotor (right axis)', "
               "$run using 1:2 with lines lw 1.5 lc rgb '#1f78b4' title 'generator (left axis)', " +
               std::string(sync_line) + " with lines dt 2 lc rgb '#555555' title 'synchronous'" + shading_legend(shadings) +
               "\n";
-    script += "unset link y2\nunset y2tics\nunset y2label\nset ytics mirror\nunset title\n";
+    script += "unset link y2\nunset y2tics\nunset y2label\nset ytics mirror\nunset title\nset offsets 0, 0, 0, 0\n";
     script += "set ylabel 'torque on low-speed shaft [kN m]'\n";
     script += "plot $run using 1:4 with lines lw 2 lc rgb '#6a3d9a' title 'aerodynamic', "
               "$run using 1:5 with lines lw 2 lc rgb '#e31a1c' title 'generator and brake'\n";

@@ -320,7 +320,7 @@ class Generator:
         if done == native_calls.STEP_LINES_LOST:
             self._refuse_status(done, ())
         return RunResult(time, speed, on, brake, torque, power, wrote.view(bool), broken,
-                         _outside_range(totals, native_calls.range_rule_keys(self._native)))
+                         _outside_range(totals, native_calls.range_rule_keys(self._native), time, broken))
 
     def _run_redirected(self, time, speed, on, brake) -> RunResult:
         count = time.shape[0]
@@ -416,14 +416,20 @@ def _overspeed_factor(given: Optional[float], default: Optional[float]) -> float
     return value
 
 
-def _outside_range(totals, rule_keys: dict) -> Optional[dict]:
+def _outside_range(totals, rule_keys: dict, time: np.ndarray, broken: np.ndarray) -> Optional[dict]:
     """A run's excursions with genhost's keys and units, or None when it stayed in range."""
     if totals.steps == 0:
         return None
+    # The time the calls outside cover, each call its step from the one
+    # before (the first call of the run, the step after it), as genhost
+    # counts its steps outside times the step.
+    times = time.astype(float)
+    steps = np.diff(times, prepend=times[0] - (times[1] - times[0] if times.size > 1 else 0.0))
     return {
         "steps": int(totals.steps),
         "first_time_s": totals.first_time_s,
         "last_time_s": totals.last_time_s,
+        "duration_s": float(steps[broken != 0].sum()),
         "extreme_slip_pu": totals.extreme_slip_pu,
         "lowest_generating_power_kw": totals.lowest_generating_power_w / 1000.0 if totals.generating_outside else None,
         "top_generator_speed_rpm": rpm_from_rad_s(totals.top_generator_speed_rad_s),

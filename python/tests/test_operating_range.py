@@ -59,6 +59,7 @@ def test_each_call_is_judged_by_what_the_generator_saw(parameters, library):
     assert summary["steps"] == outside.size
     assert summary["first_time_s"] == result.time_s[outside[0]]
     assert summary["last_time_s"] == result.time_s[outside[-1]]
+    assert summary["duration_s"] == pytest.approx(1e-3 * outside.size, rel=1e-4)  # calls 1 ms apart
     assert summary["rules"] == ["pullout_slip", "power_sign", "overspeed"]
     assert summary["extreme_slip_pu"] == pytest.approx(25.0, rel=1e-5)
     assert summary["top_generator_speed_rpm"] == pytest.approx(1.25 * parameters["synchronous_speed_rpm"], rel=1e-6)

@@ -59,7 +59,8 @@ TEST_P(StepSweep, CheckAndSimulateGiveTheSameVerdict)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, StepSweep, testing::Values("startup.toml", "reconnect.toml", "emergency_stop.toml"),
+INSTANTIATE_TEST_SUITE_P(Examples, StepSweep,
+                         testing::Values("startup.toml", "reconnect.toml", "emergency_stop.toml", "openfast_5mw.toml"),
                          [](const auto &info) {
                              std::string name = info.param;
                              return name.substr(0, name.find('.'));
