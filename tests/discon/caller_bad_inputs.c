@@ -73,7 +73,7 @@ static const struct bad_input CASES[] = {
     {"step before the first call", STEP_FIRST, NULL, NULL, PITCH, {"no run named", "before its first call"}, EDIT_NONE},
     {"no run name", NO_RUN_NAME, NULL, NULL, PITCH, {"record 51", "no run name"}, EDIT_NONE},
     {"truncated checkpoint", CHECKPOINT_CUT, NULL, NULL, PITCH, {"checkpoint", "truncated"}, EDIT_NONE},
-    {"checkpoint of another version", CHECKPOINT_NEWER, NULL, NULL, PITCH, {"format version 3", "reads version 2"}, EDIT_NONE},
+    {"checkpoint of another version", CHECKPOINT_NEWER, NULL, NULL, PITCH, {"format version 4", "reads version 3"}, EDIT_NONE},
     {"missing checkpoint", NO_CHECKPOINT, NULL, NULL, PITCH, {"cannot open the checkpoint file", NULL}, EDIT_NONE},
     {"message cut to the room in record 49", SHORT_ROOM, NULL, NULL, PITCH, {"generator: ", NULL}, EDIT_NONE},
     /* A checkpoint edited and given a fitting checksum: each field is checked on its own. */
@@ -172,7 +172,7 @@ static void make_checkpoint(discon_fn discon, const char *workdir, const char *i
         exit(2);
     }
     if (setup == CHECKPOINT_NEWER) {
-        bytes[8] = 3;
+        bytes[8] = 4;  /* the version field's low byte: one past this module's */
     }
     f = fopen(state, "wb");
     fwrite(bytes, 1, setup == CHECKPOINT_CUT ? size - 1 : size, f);
