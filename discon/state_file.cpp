@@ -1,27 +1,14 @@
 #include "state_file.h"
 
 #include "file_bytes.h"
-#include "generator/record_check.h"
+#include "state_envelope.h"
 
 #include <cstdio>
 #include <cstring>
-#include <type_traits>
-
-static_assert(std::is_trivially_copyable<TSLIP_GENERATOR>::value, "the generator record is saved as its bytes");
 
 namespace {
 
-constexpr char TAG[8] = {'G', 'E', 'N', 'D', 'S', 'C', 'N', '\0'};
-
-std::uint64_t fnv1a(const std::string &bytes)
-{
-    std::uint64_t hash = 14695981039346656037ULL;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    }
-    return hash;
-}
+constexpr StateEnvelopeKind CHECKPOINT = {{'G', 'E', 'N', 'D', 'S', 'C', 'N', '\0'}, STATE_FILE_VERSION};
 
 template <typename T> void put(std::string &out, const T &value)
 {
@@ -36,34 +23,35 @@ void put_text(std::string &out, const std::string &text)
 
 class Reader {
 public:
-    explicit Reader(const std::string &bytes) : bytes_(bytes) {}
+    Reader(const unsigned char *bytes, std::size_t size) : bytes_(bytes), size_(size) {}
     template <typename T> bool get(T &value)
     {
-        if (bytes_.size() - at_ < sizeof value) {
+        if (size_ - at_ < sizeof value) {
             return false;
         }
-        std::memcpy(&value, bytes_.data() + at_, sizeof value);
+        std::memcpy(&value, bytes_ + at_, sizeof value);
         at_ += sizeof value;
         return true;
     }
     bool get_text(std::string &text)
     {
         std::uint32_t size = 0;
-        if (!get(size) || bytes_.size() - at_ < size) {
+        if (!get(size) || size_ - at_ < size) {
             return false;
         }
-        text.assign(bytes_, at_, size);
+        text.assign(reinterpret_cast<const char *>(bytes_ + at_), size);
         at_ += size;
         return true;
     }
-    bool get_bytes(unsigned char *out, std::size_t size)
+    // The next SIZE bytes, or null when fewer are left.
+    const unsigned char *take(std::size_t size)
     {
-        if (bytes_.size() - at_ < size) {
-            return false;
+        if (size_ - at_ < size) {
+            return nullptr;
         }
-        std::memcpy(out, bytes_.data() + at_, size);
+        const unsigned char *taken = bytes_ + at_;
         at_ += size;
-        return true;
+        return taken;
     }
     // A u8 that must be 0 or 1.
     bool get_flag(bool &flag)
@@ -75,10 +63,11 @@ public:
         flag = byte != 0;
         return true;
     }
-    std::size_t at() const { return at_; }
+    bool at_end() const { return at_ == size_; }
 
 private:
-    const std::string &bytes_;
+    const unsigned char *bytes_;
+    std::size_t size_;
     std::size_t at_ = 0;
 };
 
@@ -86,10 +75,7 @@ private:
 
 bool write_state_file(const std::string &path, const RunSnapshot &s, std::string &problem)
 {
-    std::string body(TAG, sizeof TAG);
-    put(body, STATE_FILE_VERSION);
-    const std::size_t size_at = body.size();
-    put(body, std::uint64_t{0});
+    std::string body(STATE_ENVELOPE_HEADER_SIZE, '\0');
     put(body, static_cast<std::uint32_t>(sizeof s.generator));
     put(body, s.generator);
     put(body, static_cast<std::uint8_t>(s.generator_on));
@@ -111,9 +97,12 @@ bool write_state_file(const std::string &path, const RunSnapshot &s, std::string
     put(body, static_cast<std::uint8_t>(r.generating_outside));
     put(body, r.rules);
     put(body, s.range_outside);
-    const std::uint64_t total = body.size() + sizeof(std::uint64_t);
-    std::memcpy(&body[size_at], &total, sizeof total);
-    put(body, fnv1a(body));
+    const std::size_t payload_size = body.size() - STATE_ENVELOPE_HEADER_SIZE;
+    if (!fits_state_envelope(payload_size)) {
+        problem = "cannot write the checkpoint file " + path + ": the run's state exceeds what a checkpoint holds";
+        return false;
+    }
+    seal_state_envelope(CHECKPOINT, reinterpret_cast<unsigned char *>(&body[0]), payload_size);
 
     std::FILE *file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
@@ -141,42 +130,39 @@ std::optional<RunSnapshot> read_state_file(const std::string &path, std::string 
         problem = "cannot read " + what;
         return std::nullopt;
     }
-    Reader in(bytes);
-    char tag[sizeof TAG] = {};
-    std::uint32_t version = 0;
-    std::uint64_t total = 0;
-    if (!in.get(tag) || std::memcmp(tag, TAG, sizeof TAG) != 0) {
+    const OpenedEnvelope opened =
+        open_state_envelope(CHECKPOINT, reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size());
+    switch (opened.fault) {
+    case EnvelopeFault::None:
+        break;
+    case EnvelopeFault::Foreign:
         problem = what + " is not a generator checkpoint";
         return std::nullopt;
-    }
-    if (!in.get(version) || version != STATE_FILE_VERSION) {
-        problem = what + " has format version " + std::to_string(version) + ", this module reads version " +
+    case EnvelopeFault::OtherVersion:
+        problem = what + " has format version " + std::to_string(opened.version) + ", this module reads version " +
                   std::to_string(STATE_FILE_VERSION);
         return std::nullopt;
-    }
-    if (!in.get(total) || total != bytes.size()) {
-        problem = what + " is " + std::to_string(bytes.size()) + " bytes, its header says " + std::to_string(total) +
-                  ": truncated or overwritten";
+    case EnvelopeFault::OtherSize:
+        problem = what + " is " + std::to_string(bytes.size()) + " bytes, its header says " +
+                  std::to_string(opened.declared_size) + ": truncated or overwritten";
         return std::nullopt;
-    }
-    std::uint64_t checksum = 0;
-    std::memcpy(&checksum, bytes.data() + bytes.size() - sizeof checksum, sizeof checksum);
-    if (fnv1a(bytes.substr(0, bytes.size() - sizeof checksum)) != checksum) {
+    case EnvelopeFault::Damaged:
         problem = what + " fails its checksum: damaged";
         return std::nullopt;
     }
+    Reader in(opened.payload, opened.payload_size);
     RunSnapshot s{};
     std::uint32_t record_size = 0;
-    unsigned char record[sizeof s.generator];
-    if (!in.get(record_size) || record_size != sizeof s.generator || !in.get_bytes(record, sizeof record)) {
+    const unsigned char *record =
+        in.get(record_size) && record_size == sizeof s.generator ? in.take(sizeof s.generator) : nullptr;
+    if (record == nullptr) {
         problem = what + " does not hold a generator record of this build of the module";
         return std::nullopt;
     }
-    if (const char *fault = GENERATOR_RECORD_FAULT(record)) {
+    if (const char *fault = restore_generator_record(record, s.generator)) {
         problem = what + ": its generator record holds " + fault;
         return std::nullopt;
     }
-    std::memcpy(&s.generator, record, sizeof record);
     std::uint32_t events = 0;
     bool ok = in.get_flag(s.generator_on) && in.get_flag(s.brake_on) && in.get(events);
     for (std::uint32_t i = 0; ok && i < events; ++i) {
@@ -193,7 +179,7 @@ std::optional<RunSnapshot> read_state_file(const std::string &path, std::string 
     std::int64_t steps = 0;
     ok = in.get(steps) && in.get(r.first_time_s) && in.get(r.last_time_s) && in.get(r.extreme_slip_pu) &&
          in.get(r.lowest_generating_power_w) && in.get(r.top_speed_rad_s) && in.get_flag(r.generating_outside) &&
-         in.get(r.rules) && in.get(s.range_outside) && in.at() + sizeof checksum == bytes.size();
+         in.get(r.rules) && in.get(s.range_outside) && in.at_end();
     if (!ok || steps < 0 || (r.rules & ~RANGE_RULE_ALL) != 0 || (s.range_outside & ~r.rules) != 0 ||
         (steps == 0) != (r.rules == 0)) {
         problem = what + " holds operating-range totals that no run gives";

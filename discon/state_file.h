@@ -4,19 +4,19 @@
 // names this file and nothing else.
 //
 // Layout (native byte order; a checkpoint is restarted on the machine and
-// build that wrote it): the 8-byte tag "GENDSCN\0", the format version
-// (u32), the size of the whole file (u64), the size of the generator record
-// (u32) and the record, the two switches (u8 each), the number of events
+// build that wrote it): the state envelope's header (state_envelope.h) with
+// the signature "GENDSCN\0", then its payload: the size of the generator
+// record (u32) and the record, the two switches (u8 each), the number of events
 // (u32) and one u8 per event (fired), the soft-start line count (u64), the
 // input file's name and its whole text (each a u32 length and the bytes),
 // the operating range's totals (steps i64; first and last time, extreme
 // slip, lowest generating power, top speed f64 each; generating-outside u8;
-// rules u32) and the rules the latest call broke (u32), and an FNV-1a
-// checksum (u64) of everything before it.
+// rules u32) and the rules the latest call broke (u32).
 //
-// The checksum only tells a damaged file; every field is checked on its own
-// too (flags 0 or 1, lengths within their buffers, rule masks known), and
-// the restart holds the generator record against its input's parameters.
+// The envelope's checksum only tells a damaged file; every field is checked
+// on its own too (flags 0 or 1, lengths within their buffers, rule masks
+// known), and the restart holds the generator record against its input's
+// parameters.
 #include "generator/slipgen.h"
 #include "operating_range.h"
 
@@ -37,7 +37,8 @@ struct RunSnapshot {
     std::uint32_t range_outside;
 };
 
-constexpr std::uint32_t STATE_FILE_VERSION = 2;
+// 3: the shared state envelope; version 2 and before are refused by version.
+constexpr std::uint32_t STATE_FILE_VERSION = 3;
 
 bool write_state_file(const std::string &path, const RunSnapshot &snapshot, std::string &problem);
 std::optional<RunSnapshot> read_state_file(const std::string &path, std::string &problem);

@@ -11,8 +11,10 @@
 #include <string>
 
 #include "fmu_variables.h"
+#include "generator/record_check.h"
 #include "parameter_check.h"
 #include "start_values.h"
+#include "state_envelope.h"
 
 namespace {
 
@@ -60,24 +62,12 @@ const double FLOAT_ROUNDING_EDGE = std::ldexp(1.0, 128) - std::ldexp(1.0, 103);
 // Whether VALUE reaches the model as a finite float.
 bool fits_float(double value) { return std::fabs(value) < FLOAT_ROUNDING_EDGE; }  // false for NaN
 
-// Serialized states: this header, then the state record's bytes.
-constexpr char STATE_MAGIC[8] = {'S', 'l', 'i', 'p', 'G', 'e', 'n', 'S'};
-constexpr std::uint32_t STATE_FORMAT_VERSION = 2;
-struct StateHeader {
-    char magic[8];
-    std::uint32_t version;
-    std::uint32_t payload_size;
-    std::uint32_t checksum;  // FNV-1a of the payload
-};
-
-std::uint32_t fnv1a(const unsigned char *bytes, std::size_t size)
-{
-    std::uint32_t hash = 2166136261U;
-    for (std::size_t i = 0; i < size; ++i) {
-        hash = (hash ^ bytes[i]) * 16777619U;
-    }
-    return hash;
-}
+// Serialized states: the state record's bytes in the state envelope.
+// Version 3 is the first in the envelope the OpenFAST module's checkpoints
+// share; a state of version 2 or before is refused by its version.
+constexpr StateEnvelopeKind SERIALIZED_STATE = {{'S', 'l', 'i', 'p', 'G', 'e', 'n', 'S'}, 3};
+// The record comes first, so that the rest follows it in one piece.
+static_assert(offsetof(GeneratorFmuState, generator) == 0, "the generator record opens the state");
 
 // What an evaluation may change in the record, kept to go back to. Once the
 // parameters are latched, a call changes only what lies before the latched
@@ -637,46 +627,41 @@ FmuStatus GeneratorFmu::reset()
     return FmuStatus::Ok;
 }
 
-std::size_t GeneratorFmu::serialized_size() { return sizeof(StateHeader) + sizeof(GeneratorFmuState); }
+std::size_t GeneratorFmu::serialized_size() { return STATE_ENVELOPE_HEADER_SIZE + sizeof(GeneratorFmuState); }
 
 void GeneratorFmu::serialize(const GeneratorFmuState &saved, unsigned char *bytes)
 {
-    StateHeader header{};
-    std::memcpy(header.magic, STATE_MAGIC, sizeof header.magic);
-    header.version = STATE_FORMAT_VERSION;
-    header.payload_size = static_cast<std::uint32_t>(sizeof saved);
-    std::memcpy(bytes + sizeof header, &saved, sizeof saved);
-    header.checksum = fnv1a(bytes + sizeof header, sizeof saved);
-    std::memcpy(bytes, &header, sizeof header);
+    std::memcpy(bytes + STATE_ENVELOPE_HEADER_SIZE, &saved, sizeof saved);
+    seal_state_envelope(SERIALIZED_STATE, bytes, sizeof saved);
 }
 
 FmuStatus GeneratorFmu::deserialize(const unsigned char *bytes, std::size_t size, GeneratorFmuState &saved)
 {
-    StateHeader header{};
-    if (bytes == nullptr || size < sizeof header) {
+    if (bytes == nullptr || size < STATE_ENVELOPE_HEADER_SIZE) {
         return error("deserialize: %zu bytes are no state of this FMU (a state has %zu)", size, serialized_size());
     }
-    std::memcpy(&header, bytes, sizeof header);
-    if (std::memcmp(header.magic, STATE_MAGIC, sizeof header.magic) != 0) {
+    const OpenedEnvelope opened = open_state_envelope(SERIALIZED_STATE, bytes, size);
+    switch (opened.fault) {
+    case EnvelopeFault::None:
+    case EnvelopeFault::OtherSize:
+        break;
+    case EnvelopeFault::Foreign:
         return error("deserialize: the bytes are no state of this FMU (wrong signature)");
-    }
-    if (header.version != STATE_FORMAT_VERSION) {
-        return error("deserialize: state format version %u, this FMU reads version %u", header.version,
-                     STATE_FORMAT_VERSION);
-    }
-    if (header.payload_size != sizeof saved || size != serialized_size()) {
-        return error("deserialize: a state of %zu bytes (record %u bytes); this FMU's states have %zu (record %zu)",
-                     size, header.payload_size, serialized_size(), sizeof saved);
-    }
-    const unsigned char *payload = bytes + sizeof header;
-    if (fnv1a(payload, sizeof saved) != header.checksum) {
+    case EnvelopeFault::OtherVersion:
+        return error("deserialize: state format version %u, this FMU reads version %u", opened.version,
+                     SERIALIZED_STATE.version);
+    case EnvelopeFault::Damaged:
         return error("deserialize: the state's checksum does not match its contents");
     }
-    // Flags must be 0 or 1 and the mode one of the four before the bytes
-    // become a record; the line length bounds the line the model writes out.
-    const std::size_t flags[] = {offsetof(GeneratorFmuState, generator) + offsetof(TSLIP_GENERATOR, INIT),
-                                 offsetof(GeneratorFmuState, generator) + offsetof(TSLIP_GENERATOR, CONNECTED),
-                                 offsetof(GeneratorFmuState, generator_switch),
+    if (opened.fault == EnvelopeFault::OtherSize || opened.payload_size != sizeof saved) {
+        return error("deserialize: a state of %zu bytes (record %llu bytes); this FMU's states have %zu (record %zu)",
+                     size, static_cast<unsigned long long>(opened.declared_size - STATE_ENVELOPE_HEADER_SIZE),
+                     serialized_size(), sizeof saved);
+    }
+    const unsigned char *payload = opened.payload;
+    // The state's own flags must be 0 or 1 and the mode one of the four
+    // before the bytes become a record.
+    const std::size_t flags[] = {offsetof(GeneratorFmuState, generator_switch),
                                  offsetof(GeneratorFmuState, brake_switch), offsetof(GeneratorFmuState, cut_in),
                                  offsetof(GeneratorFmuState, softstart_window), offsetof(GeneratorFmuState, in_range)};
     if (std::any_of(std::begin(flags), std::end(flags), [payload](std::size_t offset) { return payload[offset] > 1; })) {
@@ -686,12 +671,21 @@ FmuStatus GeneratorFmu::deserialize(const unsigned char *bytes, std::size_t size
         return error("deserialize: the state holds an unknown mode");
     }
     GeneratorFmuState candidate;
-    std::memcpy(&candidate, payload, sizeof candidate);
-    if (candidate.generator.SOFTSTART_LINE_LENGTH > sizeof candidate.generator.SOFTSTART_LINE) {
-        return error("deserialize: the state's soft-start line is longer than its buffer");
+    if (const char *fault = restore_generator_record(payload, candidate.generator)) {
+        return error("deserialize: the state's generator record holds %s", fault);
     }
+    constexpr std::size_t after_record = sizeof candidate.generator;
+    std::memcpy(reinterpret_cast<unsigned char *>(&candidate) + after_record, payload + after_record,
+                sizeof candidate - after_record);
     if ((candidate.range_rules & ~RANGE_RULE_ALL) != 0 || candidate.in_range != (candidate.range_rules == 0)) {
         return error("deserialize: the state's operating-range rules do not fit its in_range flag");
+    }
+    // A record latched from other parameters than the state's would run on
+    // values the state's parameters, as read back, do not show.
+    float frame[GENERATOR_INPUT_COUNT] = {};
+    write_parameter_channels(parameter_values(candidate), frame);
+    if (const char *mismatch = LATCHED_RECORD_MISMATCH(candidate.generator, frame)) {
+        return error("deserialize: the state's generator record holds %s", mismatch);
     }
     saved = candidate;
     return FmuStatus::Ok;

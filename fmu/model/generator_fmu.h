@@ -84,12 +84,14 @@ public:
     FmuMode mode() const { return state_.mode; }
     double time() const { return state_.time; }
 
-    // Saved states: copies of the plain record, serialized with a header.
+    // Saved states: copies of the plain record, serialized in the state
+    // envelope (state_envelope.h).
     const GeneratorFmuState &state() const { return state_; }
     void restore(const GeneratorFmuState &saved);
     static std::size_t serialized_size();
     static void serialize(const GeneratorFmuState &saved, unsigned char *bytes);
-    // Refuses (and says why) bytes of another format, version, size or content.
+    // Refuses (and says why) bytes of another format, version, size or
+    // content, and a generator record the state's parameters do not give.
     FmuStatus deserialize(const unsigned char *bytes, std::size_t size, GeneratorFmuState &saved);
 
     // Debug logging: all categories, or the named ones, on or off.

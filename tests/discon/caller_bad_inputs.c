@@ -20,6 +20,7 @@ enum setup {
     NO_RUN_NAME,       /* record 51 NaN */
     CHECKPOINT_CUT,    /* restart from a checkpoint with its last byte cut off */
     CHECKPOINT_NEWER,  /* restart from a checkpoint of another format version */
+    CHECKPOINT_OLDER,  /* restart from a checkpoint that says it is of the format before the shared envelope */
     NO_CHECKPOINT,     /* restart from a checkpoint that does not exist */
     SHORT_ROOM,        /* a missing input file with record 49 = 16 */
     CHECKPOINT_EDITED, /* restart from a checkpoint edited as EDIT says, its checksum recomputed */
@@ -73,7 +74,8 @@ static const struct bad_input CASES[] = {
     {"step before the first call", STEP_FIRST, NULL, NULL, PITCH, {"no run named", "before its first call"}, EDIT_NONE},
     {"no run name", NO_RUN_NAME, NULL, NULL, PITCH, {"record 51", "no run name"}, EDIT_NONE},
     {"truncated checkpoint", CHECKPOINT_CUT, NULL, NULL, PITCH, {"checkpoint", "truncated"}, EDIT_NONE},
-    {"checkpoint of another version", CHECKPOINT_NEWER, NULL, NULL, PITCH, {"format version 3", "reads version 2"}, EDIT_NONE},
+    {"checkpoint of another version", CHECKPOINT_NEWER, NULL, NULL, PITCH, {"format version 4", "reads version 3"}, EDIT_NONE},
+    {"checkpoint of the older format", CHECKPOINT_OLDER, NULL, NULL, PITCH, {"format version 2", "reads version 3"}, EDIT_NONE},
     {"missing checkpoint", NO_CHECKPOINT, NULL, NULL, PITCH, {"cannot open the checkpoint file", NULL}, EDIT_NONE},
     {"message cut to the room in record 49", SHORT_ROOM, NULL, NULL, PITCH, {"generator: ", NULL}, EDIT_NONE},
     /* A checkpoint edited and given a fitting checksum: each field is checked on its own. */
@@ -172,7 +174,9 @@ static void make_checkpoint(discon_fn discon, const char *workdir, const char *i
         exit(2);
     }
     if (setup == CHECKPOINT_NEWER) {
-        bytes[8] = 3;
+        bytes[8] = 4;  /* the version field's low byte: one past this module's */
+    } else if (setup == CHECKPOINT_OLDER) {
+        bytes[8] = 2;  /* where the format before kept its version too */
     }
     f = fopen(state, "wb");
     fwrite(bytes, 1, setup == CHECKPOINT_CUT ? size - 1 : size, f);
@@ -242,6 +246,7 @@ static int try_case(discon_fn discon, const char *workdir, const char *module, c
     case NO_RUN_NAME: c->swap[51 - 1] = NAN; break;
     case CHECKPOINT_CUT:
     case CHECKPOINT_NEWER:
+    case CHECKPOINT_OLDER:
     case CHECKPOINT_EDITED:
         make_checkpoint(discon, workdir, input, state, b->setup);
         if (b->setup == CHECKPOINT_EDITED && !support_edit_checkpoint(state, b->edit)) {
