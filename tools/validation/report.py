@@ -203,7 +203,7 @@ def picture02(c, curve: dict, path: Path) -> None:
                     a.text(t + 0.08, 0.97, text, transform=a.get_xaxis_transform(), va="top", fontsize=8, color="0.3")
             if i == 0:
                 a.set_title(title, fontsize=11)
-                a.legend(loc="lower left" if j == 0 else "center right", fontsize=8.5)
+                a.legend(loc="lower right" if j == 0 else "center right", fontsize=8.5)
             if i == 2:
                 a.set_xlabel("time [s]")
         if j == 0:
@@ -220,7 +220,7 @@ def picture02(c, curve: dict, path: Path) -> None:
         a.plot(100 * curve["slip"][keep], curve["reference_torque_nm"][keep] / 1000, color="tab:blue", lw=1.6,
                label="Thevenin circuit, steady state")
         a.plot(100 * curve["slip"][keep], curve["model_torque_nm"][keep] / 1000, color="tab:orange", lw=1.2, ls="--",
-               label="the module's line (tangent, clipped at the circuit's peak)")
+               label="the module's line (tangent, clipped at the peak)")
         a.set_xlabel("slip (generator speed − 1200 rpm) / 1200 rpm [%]")
         a.set_ylabel("generator torque [kN m]")
         a.grid(alpha=0.3)
