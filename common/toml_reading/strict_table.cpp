@@ -3,6 +3,8 @@
 #include "key_suggestion.h"
 #include "located_message.h"
 
+#include <toml++/toml.h>
+
 #include <algorithm>
 #include <iterator>
 
@@ -80,6 +82,11 @@ const toml::table &no_keys()
 StrictTable::StrictTable(const toml::table &table, std::shared_ptr<TomlReading> reading, std::string name)
     : table_(&table), reading_(std::move(reading)), name_(std::move(name))
 {
+}
+
+bool StrictTable::has(const std::string &key) const
+{
+    return table_->contains(key);
 }
 
 std::vector<std::string> StrictTable::given_keys() const
@@ -280,15 +287,6 @@ StrictTable StrictTable::table(const std::string &key)
         fail(key, wrong_type("a table", *node));
     }
     return StrictTable(no_keys(), reading_, field(key));
-}
-
-std::optional<StrictTable> StrictTable::optional_table(const std::string &key)
-{
-    if (!has(key)) {
-        known_.insert(key);
-        return std::nullopt;
-    }
-    return table(key);
 }
 
 std::vector<StrictTable> StrictTable::optional_table_array(const std::string &key, TableNames names)

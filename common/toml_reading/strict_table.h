@@ -5,7 +5,11 @@
 // the first fault of a document is kept, shared by all its tables, and
 // every read after it returns nothing. A caller that throws (genhost) does
 // so on the fault; one that must not (the OpenFAST module) returns it.
-#include <toml++/toml.h>
+//
+// toml++'s types are only named here: their definitions, and with them
+// their type tables, are compiled in this library alone, so that a binary
+// built without RTTI (a loadable module) holds no second copy of them.
+#include <toml++/impl/forward_declarations.h>
 
 #include <memory>
 #include <optional>
@@ -47,10 +51,9 @@ public:
     std::vector<std::pair<double, double>> pairs(const std::string &key, const std::string &hint = "");
     // A table of no keys after a fault.
     StrictTable table(const std::string &key);
-    std::optional<StrictTable> optional_table(const std::string &key);
     std::vector<StrictTable> optional_table_array(const std::string &key, TableNames names);
 
-    bool has(const std::string &key) const { return table_->contains(key); }
+    bool has(const std::string &key) const;
     // The keys the table holds, in the file's order.
     std::vector<std::string> given_keys() const;
     long line_of(const std::string &key) const;

@@ -2,6 +2,8 @@
 
 #include "located_message.h"
 
+#include <toml++/toml.h>
+
 TomlDocument::TomlDocument(const std::string &file, const std::string &text)
     : table_(std::make_unique<toml::table>()), reading_(std::make_shared<TomlReading>())
 {

@@ -1,7 +1,6 @@
 #pragma once
 // A TOML document parsed once and held for its tables to be read strictly.
-// toml++'s tables are made and destroyed here alone, so that a binary built
-// without RTTI (a loadable module) never holds a copy of their type tables.
+// toml++'s tables are made and destroyed in this library alone.
 #include "strict_table.h"
 
 #include <memory>
