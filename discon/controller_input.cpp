@@ -105,7 +105,7 @@ std::optional<ControllerInput> parse_controller_input(const std::string &file, c
     root.reject_unaccepted_keys();
     input.generator = read_generator_table(root.table("generator"));
     read_initial(root.table("initial"), input);
-    for (StrictTable &event : root.optional_table_array("event", TableNames::Plain)) {
+    for (const StrictTable &event : root.optional_table_array("event", TableNames::Plain)) {
         if (std::optional<SwitchEvent> e = read_event(event)) {
             input.events.push_back(*e);
         }

@@ -3,6 +3,7 @@
 #include "input_error.h"
 #include "module_file.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -38,10 +39,10 @@ void TomlTable::stop_at_fault() const
 
 std::vector<TomlTable> TomlTable::optional_table_array(const std::string &key)
 {
+    std::vector<StrictTable> items = checked(table_.optional_table_array(key, TableNames::Numbered));
     std::vector<TomlTable> tables;
-    for (StrictTable &item : checked(table_.optional_table_array(key, TableNames::Numbered))) {
-        tables.emplace_back(std::move(item));
-    }
+    std::transform(items.begin(), items.end(), std::back_inserter(tables),
+                   [](StrictTable &item) { return TomlTable(std::move(item)); });
     return tables;
 }
 
