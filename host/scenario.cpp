@@ -214,6 +214,7 @@ Scenario load_scenario(const std::string &path)
     Scenario s;
     s.file = path;
     s.generator = read_generator_table(root.table("generator").strict());
+    root.stop_at_fault();
     s.drivetrain = read_drivetrain(root.table("drivetrain"));
     s.aero = read_aero(root.table("aero"));
     s.time = read_time(root.table("time"));

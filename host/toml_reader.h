@@ -24,7 +24,6 @@ public:
     std::optional<std::string> optional_text(const std::string &key) { return checked(table_.optional_text(key)); }
     // "on" or "off".
     bool switch_state(const std::string &key) { return sound(table_.switch_state(key)); }
-    std::optional<bool> optional_switch(const std::string &key) { return checked(table_.optional_switch(key)); }
     // An array of two-number arrays, such as [[0, 1.5], [10, 2.5]].
     std::vector<std::pair<double, double>> pairs(const std::string &key, const std::string &hint = "")
     {
@@ -35,7 +34,6 @@ public:
 
     bool has(const std::string &key) const { return table_.has(key); }
     long line_of(const std::string &key) const { return table_.line_of(key); }
-    const std::string &file() const { return table_.file(); }
     [[noreturn]] void fail(const std::string &key, const std::string &why);
     // A fault of the table as a whole, named by KEY, at the table's line.
     [[noreturn]] void fail_at_table(const std::string &key, const std::string &why);
