@@ -1,11 +1,10 @@
 #include "controller_input.h"
 
 #include "file_bytes.h"
+#include "generator_table.h"
 #include "located_message.h"
-#include "strict_table.h"
 #include "switch_event_reading.h"
-
-#include <toml++/toml.h>
+#include "toml_document.h"
 
 #include <cmath>
 #include <cstdio>
@@ -29,37 +28,20 @@ std::string beside(const std::string &file, const std::string &path)
     return slash == std::string::npos ? path : file.substr(0, slash + 1) + path;
 }
 
-void read_generator(const toml::table &table, const std::string &file, std::string &problem,
-                    GeneratorParameters &parameters)
+void read_initial(StrictTable t, ControllerInput &input)
 {
-    StrictTable t(table, file, "generator", problem);
-    parameters.file = file;
-    const auto &channels = generator_parameter_channels();
-    t.allow_only(generator_parameter_keys(), suggest_parameter_key);
-    for (std::size_t i = 0; i < channels.size(); ++i) {
-        const std::string hint = std::string("channel ") + std::to_string(channels[i].channel) + ", " + channels[i].unit;
-        const std::optional<double> value = t.number(channels[i].key, hint);
-        parameters.values[i] = static_cast<float>(value.value_or(0.0));
-        parameters.lines[i] = t.line_of(channels[i].key);
-    }
-    t.reject_unknown_keys(suggest_parameter_key);
-}
-
-void read_initial(const toml::table &table, const std::string &file, std::string &problem, ControllerInput &input)
-{
-    StrictTable t(table, file, "initial", problem);
-    t.allow_only({"generator", "brake"});
+    t.accepts({"generator", "brake"});
+    t.reject_unaccepted_keys();
     input.generator_on_at_start = t.switch_state("generator").value_or(false);
     input.brake_on_at_start = t.switch_state("brake").value_or(false);
     t.reject_unknown_keys();
 }
 
-std::optional<SwitchEvent> read_event(const toml::table &table, const std::string &file, std::string &problem)
+std::optional<SwitchEvent> read_event(StrictTable t)
 {
-    StrictTable t(table, file, "event", problem);
-    t.allow_only(switch_event_keys());
-    SwitchEventTableOf<StrictTable> event_table(t);
-    std::optional<SwitchEvent> e = read_switch_event(event_table);
+    t.accepts(switch_event_keys());
+    t.reject_unaccepted_keys();
+    std::optional<SwitchEvent> e = read_switch_event(t);
     t.reject_unknown_keys();
     if (t.failed()) {
         return std::nullopt;
@@ -67,10 +49,11 @@ std::optional<SwitchEvent> read_event(const toml::table &table, const std::strin
     return e;
 }
 
-void read_bridge(const toml::table &table, const std::string &file, std::string &problem, Bridge &bridge)
+void read_bridge(StrictTable t, Bridge &bridge)
 {
-    StrictTable t(table, file, "bridge", problem);
-    t.allow_only({"pitch_deg", "controller", "controller_input", "log"});
+    const std::string &file = t.file();
+    t.accepts({"pitch_deg", "controller", "controller_input", "log"});
+    t.reject_unaccepted_keys();
     bridge.pitch_deg = t.optional_number("pitch_deg");
     bridge.controller = beside(file, t.optional_text("controller").value_or(""));
     bridge.controller_input = beside(file, t.optional_text("controller_input").value_or(""));
@@ -113,35 +96,24 @@ std::optional<std::string> read_whole_file(const std::string &file, std::string 
 std::optional<ControllerInput> parse_controller_input(const std::string &file, const std::string &text,
                                                       std::string &problem)
 {
-    toml::parse_result parsed = toml::parse(text, file);
-    if (!parsed) {
-        const toml::parse_error &error = parsed.error();
-        problem = located_message(file, static_cast<long>(error.source().begin.line), "",
-                                  std::string("TOML error: ") + std::string(error.description()));
-        return std::nullopt;
-    }
-    const toml::table &document = parsed.table();
+    const TomlDocument document(file, text);
     ControllerInput input;
     input.file = file;
     input.text = text;
-    StrictTable root(document, file, "", problem);
-    root.allow_only({"generator", "initial", "event", "bridge"});
-    if (const toml::table *generator = root.table("generator")) {
-        read_generator(*generator, file, problem, input.generator);
-    }
-    if (const toml::table *initial = root.table("initial")) {
-        read_initial(*initial, file, problem, input);
-    }
-    for (const toml::table *event : root.optional_table_array("event")) {
-        if (std::optional<SwitchEvent> e = read_event(*event, file, problem)) {
+    StrictTable root = document.root();
+    root.accepts({"generator", "initial", "event", "bridge"});
+    root.reject_unaccepted_keys();
+    input.generator = read_generator_table(root.table("generator"));
+    read_initial(root.table("initial"), input);
+    for (const StrictTable &event : root.optional_table_array("event", TableNames::Plain)) {
+        if (std::optional<SwitchEvent> e = read_event(event)) {
             input.events.push_back(*e);
         }
     }
-    if (const toml::table *bridge = root.table("bridge")) {
-        read_bridge(*bridge, file, problem, input.bridge);
-    }
+    read_bridge(root.table("bridge"), input.bridge);
     root.reject_unknown_keys();
-    if (!problem.empty()) {
+    if (document.failed()) {
+        problem = document.problem();
         return std::nullopt;
     }
     return input;

@@ -65,8 +65,8 @@ const std::vector<std::string> &drivetrain_keys()
 
 MachineFile load_machine_file(const std::string &path)
 {
-    const toml::table document = parse_toml_file(path);
-    TomlTable root(document, path, "");
+    const TomlDocument document = parse_toml_file(path);
+    TomlTable root(document.root());
     root.accepts({"circuit", "nameplate", "generator"});
     root.reject_unaccepted_keys();
     if (root.has("circuit") == root.has("nameplate")) {

@@ -1,6 +1,7 @@
 #include "scenario.h"
 
 #include "generator_parameter_file.h"
+#include "generator_table.h"
 #include "switch_event_reading.h"
 #include "toml_reader.h"
 
@@ -157,8 +158,7 @@ SwitchEvent read_event(TomlTable t)
 {
     t.accepts(switch_event_keys());
     t.reject_unaccepted_keys();
-    SwitchEventTableOf<TomlTable> table(t);
-    const std::optional<SwitchEvent> e = read_switch_event(table);
+    const std::optional<SwitchEvent> e = read_switch_event(t.strict());
     t.reject_unknown_keys();
     return e.value();  // a fault has thrown already
 }
@@ -208,12 +208,13 @@ long long TimeGrid::step_count() const
 
 Scenario load_scenario(const std::string &path)
 {
-    const toml::table document = parse_toml_file(path);
-    TomlTable root(document, path, "");
+    const TomlDocument document = parse_toml_file(path);
+    TomlTable root(document.root());
     root.accepts({"generator", "drivetrain", "aero", "time", "initial", "event"});
     Scenario s;
     s.file = path;
-    s.generator = read_generator_table(root.table("generator"));
+    s.generator = read_generator_table(root.table("generator").strict());
+    root.stop_at_fault();
     s.drivetrain = read_drivetrain(root.table("drivetrain"));
     s.aero = read_aero(root.table("aero"));
     s.time = read_time(root.table("time"));
@@ -227,8 +228,8 @@ Scenario load_scenario(const std::string &path)
 
 bool is_scenario_file(const std::string &path)
 {
-    const toml::table document = parse_toml_file(path);
-    return std::any_of(document.begin(), document.end(), [](const auto &entry) { return entry.first.str() != "generator"; });
+    const std::vector<std::string> tables = parse_toml_file(path).root().given_keys();
+    return std::any_of(tables.begin(), tables.end(), [](const std::string &key) { return key != "generator"; });
 }
 
 GeneratorParameters load_generator_of(const std::string &path)

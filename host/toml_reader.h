@@ -1,65 +1,64 @@
 #pragma once
-// Strict reading of TOML input: every key must be known, present when
-// required and of the right type; each complaint names file, line and field.
-#include <toml++/toml.h>
+// genhost's face of the strict TOML reader: the same keys, types and
+// messages, but a fault throws InputError at once, so that a reading goes
+// on only while everything read so far is sound.
+#include "strict_table.h"
+#include "toml_document.h"
 
 #include <optional>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
-toml::table parse_toml_file(const std::string &path);  // throws InputError
+// The file parsed; throws InputError for a file that is no TOML file.
+TomlDocument parse_toml_file(const std::string &path);
 
 class TomlTable {
 public:
-    // `name` is the dotted path of the table ("" for the document itself).
-    TomlTable(const toml::table &table, std::string file, std::string name);
+    explicit TomlTable(StrictTable table) : table_(std::move(table)) {}
 
-    double number(const std::string &key, const std::string &hint = "");
-    std::optional<double> optional_number(const std::string &key);
-    std::optional<long long> optional_integer(const std::string &key);
-    std::string text(const std::string &key, const std::string &hint = "");
-    std::optional<std::string> optional_text(const std::string &key);
+    double number(const std::string &key, const std::string &hint = "") { return sound(table_.number(key, hint)); }
+    std::optional<double> optional_number(const std::string &key) { return checked(table_.optional_number(key)); }
+    std::optional<long long> optional_integer(const std::string &key) { return checked(table_.optional_integer(key)); }
+    std::string text(const std::string &key, const std::string &hint = "") { return sound(table_.text(key, hint)); }
+    std::optional<std::string> optional_text(const std::string &key) { return checked(table_.optional_text(key)); }
     // "on" or "off".
-    bool switch_state(const std::string &key);
-    std::optional<bool> optional_switch(const std::string &key);
+    bool switch_state(const std::string &key) { return sound(table_.switch_state(key)); }
     // An array of two-number arrays, such as [[0, 1.5], [10, 2.5]].
-    std::vector<std::pair<double, double>> pairs(const std::string &key, const std::string &hint = "");
-    TomlTable table(const std::string &key);
-    std::optional<TomlTable> optional_table(const std::string &key);
+    std::vector<std::pair<double, double>> pairs(const std::string &key, const std::string &hint = "")
+    {
+        return checked(table_.pairs(key, hint));
+    }
+    TomlTable table(const std::string &key) { return TomlTable(checked(table_.table(key))); }
     std::vector<TomlTable> optional_table_array(const std::string &key);
 
-    bool has(const std::string &key) const { return table_->contains(key); }
-    long line_of(const std::string &key) const;
-    long line() const;
-    const std::string &file() const { return file_; }
-    std::string field(const std::string &key) const { return name_.empty() ? key : name_ + "." + key; }
-    [[noreturn]] void fail(const std::string &key, const std::string &why) const;
+    bool has(const std::string &key) const { return table_.has(key); }
+    long line_of(const std::string &key) const { return table_.line_of(key); }
+    [[noreturn]] void fail(const std::string &key, const std::string &why);
     // A fault of the table as a whole, named by KEY, at the table's line.
-    [[noreturn]] void fail_at_table(const std::string &key, const std::string &why) const;
-    bool failed() const { return false; }  // every fault throws
+    [[noreturn]] void fail_at_table(const std::string &key, const std::string &why);
 
-    // Every key this table may hold, named before any is read, so that a
-    // missing key is never blamed on one that is merely read later, and an
-    // unknown key can be matched with the key it misspells.
-    void accepts(std::vector<std::string> keys) { accepted_ = std::move(keys); }
+    void accepts(std::vector<std::string> keys) { table_.accepts(std::move(keys)); }
+    void reject_unknown_keys();
+    void reject_unaccepted_keys();
 
-    // Call once every known key has been read: any other key is an error.
-    void reject_unknown_keys() const;
-
-    // Rejects at once any key not accepted, for a table whose checks look
-    // at which keys it has before reading them: a misspelt key is then
-    // named as such, never reported as the key it was meant to be missing.
-    void reject_unaccepted_keys() const;
+    // The reader itself, for the rules shared with the OpenFAST module;
+    // call stop_at_fault after them.
+    StrictTable &strict() { return table_; }
+    // Throws InputError when the reading has a fault.
+    void stop_at_fault() const;
 
 private:
-    const toml::node &require(const std::string &key, const std::string &hint);
-    const toml::table *table_;
-    std::string file_;
-    std::string name_;
-    bool accepted(const std::string &key) const;
-    std::string misspelt(const std::string &unknown) const;
-    std::set<std::string> known_;
-    std::vector<std::string> accepted_;
+    template <typename T> T checked(T value) const
+    {
+        stop_at_fault();
+        return value;
+    }
+    // A required value: present unless the reading has a fault, which throws.
+    template <typename T> T sound(std::optional<T> value) const
+    {
+        stop_at_fault();
+        return std::move(value).value();
+    }
+    StrictTable table_;
 };

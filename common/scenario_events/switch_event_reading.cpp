@@ -4,8 +4,6 @@
 #include <cmath>
 #include <iterator>
 
-const char SWITCH_WORD_HINT[] = "\"on\" or \"off\"";
-
 const std::vector<std::string> &switch_event_keys()
 {
     static const std::vector<std::string> keys = {"at_s",    "generator_rpm_above", "generator_rpm_below",
@@ -13,23 +11,7 @@ const std::vector<std::string> &switch_event_keys()
     return keys;
 }
 
-std::optional<bool> switch_word(const std::string &word)
-{
-    if (word == "on") {
-        return true;
-    }
-    if (word == "off") {
-        return false;
-    }
-    return std::nullopt;
-}
-
-std::string not_a_switch_word(const std::string &word)
-{
-    return "expected \"on\" or \"off\", found \"" + word + "\"";
-}
-
-std::optional<SwitchEvent> read_switch_event(SwitchEventTable &t)
+std::optional<SwitchEvent> read_switch_event(StrictTable &t)
 {
     SwitchEvent e{};
     e.line = t.line();

@@ -49,6 +49,9 @@ static const struct bad_input CASES[] = {
     {"TOML syntax error, with its line", INPUT_FILE, NULL, NULL, "[bridge]\npitch_deg = = 1\n", {"TOML error", ".toml:22:"}, EDIT_NONE},
     {"unknown generator key", INPUT_FILE, "rated_power_kw", "rated_powr_kw", PITCH,
      {"generator.rated_powr_kw: unknown key", "did you mean rated_power_kw?"}, EDIT_NONE},
+    /* In genhost's words: the [generator] table is read by one loop for both. */
+    {"missing parameter", INPUT_FILE, "rated_power_kw", "# rated_power_kw", PITCH,
+     {"generator.rated_power_kw: missing key in [generator] (channel 5, kW)", NULL}, EDIT_NONE},
     {"unknown bridge key", INPUT_FILE, NULL, NULL, "[bridge]\npitch_dg = 0.0\n", {"bridge.pitch_dg", "did you mean pitch_deg?"}, EDIT_NONE},
     {"unknown table", INPUT_FILE, NULL, NULL, "[brige]\npitch_deg = 0.0\n", {"brige: unknown key", "did you mean bridge?"}, EDIT_NONE},
     {"parameter set the check calls an error", INPUT_FILE, "torque_lag_s = 0.0500000007", "torque_lag_s = -0.05",

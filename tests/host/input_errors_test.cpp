@@ -48,6 +48,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScenarioError{"unknown_table", "[initial]", "[[events]]\nat_s = 1\n\n[initial]", R"(s\.toml:\d+: events: unknown key)"},
         ScenarioError{"missing_parameter", "rated_power_kw = 2000.0", "",
                       R"(s\.toml:8: generator\.rated_power_kw: missing key in \[generator\] \(channel 5, kW\))"},
+        // In the words of the OpenFAST module, which reads the table with the same loop.
+        ScenarioError{"misspelt_parameter", "rated_power_kw", "rated_powr_kw",
+                      R"(s\.toml:9: generator\.rated_powr_kw: unknown key; did you mean rated_power_kw\?\n)"},
         ScenarioError{"number_as_string", "end_s = 30.0", "end_s = \"30\"",
                       R"(s\.toml:\d+: time\.end_s: expected a number, found a string)"},
         ScenarioError{"switch_as_boolean", "generator = \"off\"", "generator = false",
