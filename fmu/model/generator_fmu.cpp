@@ -262,7 +262,7 @@ FmuStatus GeneratorFmu::check_access(Access access, const unsigned *value_refere
     return FmuStatus::Ok;
 }
 
-GeneratorFmu::Evaluation GeneratorFmu::evaluate(TSLIP_GENERATOR &generator, const GeneratorFmuState &inputs,
+inline GeneratorFmu::Evaluation GeneratorFmu::evaluate(TSLIP_GENERATOR &generator, const GeneratorFmuState &inputs,
                                                 double time, bool to_logger, float *frame,
                                                 const OperatingRange &range)
 {
