@@ -149,7 +149,9 @@ private:
     static void commit(GeneratorFmuState &state, double time, const Evaluation &evaluation);
     // An evaluation of the instance itself: refused, and the instance left as
     // it was, when an output would not be finite; the range's changes logged.
-    FmuStatus evaluate_instance(const char *function, double time);
+    // Flattened: the model's call in line, its inputs and results kept in
+    // registers rather than passed through memory on every step.
+    [[gnu::flatten]] FmuStatus evaluate_instance(const char *function, double time);
     // Kept out of the step's own code: they happen once in many steps.
     [[gnu::cold, gnu::noinline]] FmuStatus refuse_evaluation(const char *function, double time,
                                                              const Evaluation &evaluation);
