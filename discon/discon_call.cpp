@@ -35,16 +35,20 @@ void refuse(const Call &call, const std::string &why)
 // Calls the chained controller with INFILE as its accINFILE (record 50
 // says its length for that call). False when it stops the run; its own
 // message then stands.
-bool call_chained(Run &run, const Call &call, const std::string &infile)
+[[gnu::noinline]] bool call_controller(Run &run, const Call &call, const std::string &infile)
 {
-    if (!run.chained) {
-        return true;
-    }
     const float length = records::read(call.swap, records::INFILE_LENGTH);
     records::write(call.swap, records::INFILE_LENGTH, static_cast<float>(infile.size() + 1));
     run.chained->entry()(call.swap, call.fail, infile.c_str(), call.outname, call.msg);
     records::write(call.swap, records::INFILE_LENGTH, length);
     return *call.fail >= 0;
+}
+
+// The same for any run: most runs chain no controller, and their calls
+// decide that in line.
+inline bool call_chained(Run &run, const Call &call, const std::string &infile)
+{
+    return !run.chained || call_controller(run, call, infile);
 }
 
 std::string chained_state_file(const std::string &state_file)

@@ -69,12 +69,17 @@ TEST(OperatingRange, PulloutRuleEdgeIsWhereTheCoreClipsTheSlipLine)
     }
 }
 
+void set_parameter(GeneratorParameters &p, int channel, float value)
+{
+    p.values[static_cast<std::size_t>(find_parameter_channel(channel) - generator_parameter_channels().data())] = value;
+}
+
 void set_losses(GeneratorParameters &p, float at_zero, float at_half, float at_rated)
 {
     const std::pair<int, float> losses[] = {
         {GENERATOR_IN_P_LOSS_1, at_zero}, {GENERATOR_IN_P_LOSS_2, at_half}, {GENERATOR_IN_P_LOSS_3, at_rated}};
     for (const auto &[channel, value] : losses) {
-        p.values[static_cast<std::size_t>(find_parameter_channel(channel) - generator_parameter_channels().data())] = value;
+        set_parameter(p, channel, value);
     }
 }
 
@@ -144,6 +149,60 @@ TEST(OperatingRange, RulesByCase)
     }
     EXPECT_STREQ(range_rule_key(RANGE_RULE_POWER_SIGN), "power_sign");
     EXPECT_EQ(range_rule_key(RANGE_RULE_ALL), nullptr);
+}
+
+// The band of speeds the per-step judgement decides with two comparisons
+// gives what the rules give: checked against the same range with the band
+// emptied, speed by speed across every edge of the band and of the rules,
+// for a pull-out slip below and above rated slip and an overspeed limit
+// inside the slip band.
+TEST(OperatingRange, QuietBandGivesTheRulesVerdict)
+{
+    struct Case {
+        const char *what;
+        float pullout_pu;
+        double overspeed_factor;
+    };
+    const Case cases[] = {
+        {"pull-out beyond rated slip", 2.5F, 1.2},
+        {"pull-out within rated slip", 0.6F, 1.2},
+        {"overspeed limit within rated slip", 2.5F, 1.0 + 1e-3},
+    };
+    for (const Case &c : cases) {
+        GeneratorParameters p = reference_parameters();
+        set_parameter(p, GENERATOR_IN_M_KIP, c.pullout_pu);
+        const OperatingRange range = operating_range(p, c.overspeed_factor);
+        OperatingRange rules_only = range;
+        rules_only.quiet_low_rad_s = 0.0;
+        rules_only.quiet_high_rad_s = 0.0;
+        const double ws = range.synchronous_speed_rad_s;
+        const double edges[] = {range.quiet_low_rad_s,
+                                range.quiet_high_rad_s,
+                                ws * (1.0 - range.rated_slip),
+                                ws * (1.0 + range.rated_slip),
+                                ws * (1.0 - range.pullout_slip_pu * range.rated_slip),
+                                ws * (1.0 + range.pullout_slip_pu * range.rated_slip),
+                                range.overspeed_limit_rad_s};
+        EXPECT_LT(range.quiet_low_rad_s, range.quiet_high_rad_s) << c.what;
+        for (const double edge : edges) {
+            double speed = edge;
+            for (int k = 0; k < 64; ++k) {
+                speed = std::nextafter(speed, 0.0);
+            }
+            for (int k = 0; k < 128; ++k, speed = std::nextafter(speed, 1e300)) {
+                for (const bool connected : {true, false}) {
+                    const OperatingSample generating_at_a_loss{connected, speed, 1e5, -1.0};
+                    EXPECT_EQ(broken_range_rules(range, generating_at_a_loss),
+                              broken_range_rules(rules_only, generating_at_a_loss))
+                        << c.what << ", speed " << speed;
+                }
+            }
+        }
+        // Deep inside the band: no rule, and a NaN speed stays the rules' to judge.
+        EXPECT_EQ(broken_range_rules(range, {true, ws, 1e5, -1.0}), 0U) << c.what;
+        const OperatingSample nan_speed{true, std::nan(""), 1e5, -1.0};
+        EXPECT_EQ(broken_range_rules(range, nan_speed), broken_range_rules(rules_only, nan_speed)) << c.what;
+    }
 }
 
 TEST(OperatingRange, TotalsKeepTheExtremesOfTheStepsOutside)

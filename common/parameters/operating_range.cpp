@@ -2,7 +2,17 @@
 
 #include "ratings.h"
 
+#include <algorithm>
 #include <cmath>
+
+namespace {
+
+// How far inside the band's edges its ends are drawn, relative: far above
+// the few roundings between a speed and its slip per unit of rated slip
+// (a part in 1e16 each), far below anything a judgement could tell apart.
+constexpr double QUIET_BAND_MARGIN = 1e-9;
+
+}  // namespace
 
 const char *range_rule_key(std::uint32_t rule)
 {
@@ -32,6 +42,16 @@ OperatingRange operating_range(const GeneratorParameters &parameters, double ove
     range.rated_slip = latched.rated_slip;
     range.pullout_slip_pu = parameters.at(GENERATOR_IN_M_KIP);
     range.overspeed_limit_rad_s = overspeed_factor * range.synchronous_speed_rad_s;
+    // Within min(1, pull-out) per unit of rated slip neither slip rule can
+    // break: the power rule judges only beyond rated slip.
+    const double quiet_slip = std::min(1.0, range.pullout_slip_pu) * range.rated_slip;
+    range.quiet_low_rad_s = range.synchronous_speed_rad_s * (1.0 - quiet_slip) * (1.0 + QUIET_BAND_MARGIN);
+    range.quiet_high_rad_s = std::min(range.synchronous_speed_rad_s * (1.0 + quiet_slip), range.overspeed_limit_rad_s) *
+                             (1.0 - QUIET_BAND_MARGIN);
+    if (!(range.synchronous_speed_rad_s > 0.0 && quiet_slip > 0.0 && quiet_slip < 1.0)) {
+        range.quiet_low_rad_s = 0.0;  // no band to trust: every step goes to the rules
+        range.quiet_high_rad_s = 0.0;
+    }
     return range;
 }
 
@@ -43,6 +63,9 @@ double slip_per_rated_slip(const OperatingRange &range, double generator_speed_r
 
 std::uint32_t broken_range_rules(const OperatingRange &range, const OperatingSample &sample)
 {
+    if (sample.generator_speed_rad_s > range.quiet_low_rad_s && sample.generator_speed_rad_s < range.quiet_high_rad_s) {
+        return 0;  // false for a NaN speed, which the rules below judge as ever
+    }
     std::uint32_t broken = 0;
     if (sample.generator_speed_rad_s > range.overspeed_limit_rad_s) {
         broken |= RANGE_RULE_OVERSPEED;

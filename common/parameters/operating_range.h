@@ -39,6 +39,14 @@ struct OperatingRange {
     double rated_slip;               // SLIP_N, as latched
     double pullout_slip_pu;          // M_KIP, per unit of rated slip
     double overspeed_limit_rad_s;    // generator side
+    // Generator speeds strictly between these two break no rule, connected
+    // or not: within rated slip and the pull-out slip, below the overspeed
+    // limit, drawn a little inside those edges so that every speed in the
+    // band gives what the rules themselves give. The per-step judgement
+    // decides most steps with these two comparisons; an empty band (low >=
+    // high) leaves every step to the rules.
+    double quiet_low_rad_s;
+    double quiet_high_rad_s;
 };
 
 // `overspeed_factor` is a multiple of synchronous speed (> 1).

@@ -252,7 +252,7 @@ FmuStatus GeneratorFmu::check_access(Access access, const unsigned *value_refere
     return FmuStatus::Ok;
 }
 
-GeneratorFmu::Evaluation GeneratorFmu::evaluate(TSLIP_GENERATOR &generator, const GeneratorFmuState &inputs,
+inline GeneratorFmu::Evaluation GeneratorFmu::evaluate(TSLIP_GENERATOR &generator, const GeneratorFmuState &inputs,
                                                 double time, bool to_logger, float *frame,
                                                 const OperatingRange &range)
 {
@@ -360,6 +360,11 @@ FmuStatus GeneratorFmu::get_real(const unsigned *value_references, std::size_t c
     // The calls a master makes on every step: outputs, while stepping. Any
     // other reference takes the checked path below.
     if (state_.mode == FmuMode::Stepping && value_references != nullptr) {
+        if (count == 2 && value_references[0] == FMU_VR_TORQUE && value_references[1] == FMU_VR_POWER) {
+            values[0] = static_cast<double>(state_.torque);  // the request nearly every master makes
+            values[1] = static_cast<double>(state_.power);
+            return FmuStatus::Ok;
+        }
         std::size_t i = 0;
         for (; i < count; ++i) {
             const unsigned value_reference = value_references[i];
@@ -585,6 +590,12 @@ FmuStatus GeneratorFmu::exit_initialization()
 
 FmuStatus GeneratorFmu::do_step(double current_communication_point, double step_size)
 {
+    // A positive step whose end the time channel carries starts from a
+    // finite point: the checks below, with their messages, are for the rest.
+    const double end = current_communication_point + step_size;
+    if (state_.mode == FmuMode::Stepping && step_size > 0.0 && fits_float(end)) {
+        return evaluate_instance("doStep", end);
+    }
     if (require_mode("doStep", FmuMode::Stepping) != FmuStatus::Ok) {
         return FmuStatus::Error;
     }
@@ -592,7 +603,6 @@ FmuStatus GeneratorFmu::do_step(double current_communication_point, double step_
         return error("doStep(%.17g, %.17g): the step size must be positive and the communication point finite",
                      current_communication_point, step_size);
     }
-    const double end = current_communication_point + step_size;
     if (check_time("doStep", "the step end currentCommunicationPoint + communicationStepSize", end) !=
         FmuStatus::Ok) {
         return FmuStatus::Error;

@@ -143,12 +143,17 @@ private:
         bool softstart_window;
         std::uint32_t range_rules;
     };
-    Evaluation evaluate(TSLIP_GENERATOR &generator, const GeneratorFmuState &inputs, double time, bool to_logger,
-                        float *frame, const OperatingRange &range);
+    // Inlined: with the call, its arguments and its result, a step would pay
+    // a second time for what the model's own call already costs.
+    [[gnu::always_inline]] inline Evaluation evaluate(TSLIP_GENERATOR &generator, const GeneratorFmuState &inputs,
+                                                      double time, bool to_logger, float *frame,
+                                                      const OperatingRange &range);
     static void commit(GeneratorFmuState &state, double time, const Evaluation &evaluation);
     // An evaluation of the instance itself: refused, and the instance left as
     // it was, when an output would not be finite; the range's changes logged.
-    FmuStatus evaluate_instance(const char *function, double time);
+    // Flattened: the model's call in line, its inputs and results kept in
+    // registers rather than passed through memory on every step.
+    [[gnu::flatten]] FmuStatus evaluate_instance(const char *function, double time);
     // Kept out of the step's own code: they happen once in many steps.
     [[gnu::cold, gnu::noinline]] FmuStatus refuse_evaluation(const char *function, double time,
                                                              const Evaluation &evaluation);

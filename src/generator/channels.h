@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "generator_slip.h"
+
 struct TCHANNELS {
     // read on every call
     float TIME;             // s
@@ -47,7 +49,39 @@ inline std::int32_t ROUND_SWITCH(float VALUE)
 
 // Reads the every-call channels always and the parameter channels only when
 // PARAMETERS is true (the first call). The azimuth channel is not read.
-TCHANNELS READ_CHANNELS(const float *INPUT, bool PARAMETERS);
+// Defined here so that every library that steps the model reads the four
+// every-call channels in line: out of line the whole record is built and
+// returned on every call, a sixth of the model's own instructions.
+inline float CHANNEL(const float *INPUT, int NUMBER)
+{
+    return INPUT[GENERATOR_INDEX(NUMBER)];
+}
+
+inline TCHANNELS READ_CHANNELS(const float *INPUT, bool PARAMETERS)
+{
+    TCHANNELS CH = {};
+    CH.TIME = CHANNEL(INPUT, GENERATOR_IN_TIME);
+    CH.OMEGA = CHANNEL(INPUT, GENERATOR_IN_OMEGA);
+    CH.ONOFF = ROUND_SWITCH(CHANNEL(INPUT, GENERATOR_IN_ONOFF));
+    CH.BRAKE = ROUND_SWITCH(CHANNEL(INPUT, GENERATOR_IN_BRAKE));
+    if (PARAMETERS) {
+        CH.RATED_POWER = CHANNEL(INPUT, GENERATOR_IN_RATED_POWER);
+        CH.SYNC_SPEED = CHANNEL(INPUT, GENERATOR_IN_SYNC_SPEED);
+        CH.RATED_SPEED = CHANNEL(INPUT, GENERATOR_IN_RATED_SPEED);
+        CH.TAU = CHANNEL(INPUT, GENERATOR_IN_TAU);
+        CH.T_SOFTSTART = CHANNEL(INPUT, GENERATOR_IN_T_SOFTSTART);
+        CH.M_SOFTSTART = CHANNEL(INPUT, GENERATOR_IN_M_SOFTSTART);
+        CH.M_KIP = CHANNEL(INPUT, GENERATOR_IN_M_KIP);
+        CH.P_LOSS[0] = CHANNEL(INPUT, GENERATOR_IN_P_LOSS_1);
+        CH.P_LOSS[1] = CHANNEL(INPUT, GENERATOR_IN_P_LOSS_2);
+        CH.P_LOSS[2] = CHANNEL(INPUT, GENERATOR_IN_P_LOSS_3);
+        CH.GEARBOX_RATIO = CHANNEL(INPUT, GENERATOR_IN_GEARBOX_RATIO);
+        CH.BRAKE_TORQUE_ND = CHANNEL(INPUT, GENERATOR_IN_BRAKE_TORQUE);
+        CH.BRAKE_TAU = CHANNEL(INPUT, GENERATOR_IN_BRAKE_TAU);
+        CH.BRAKE_RPMLOW = CHANNEL(INPUT, GENERATOR_IN_BRAKE_RPMLOW);
+    }
+    return CH;
+}
 
 // A NaN becomes the one quiet NaN 0x7FC00000 whatever its sign and payload:
 // when both operands of an addition are NaN, the one passed on depends on
