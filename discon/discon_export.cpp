@@ -9,6 +9,8 @@
 #define DISCON_API __attribute__((visibility("default")))
 #endif
 
+// OpenFAST looks the entry point up by this name.
+// NOLINTNEXTLINE(readability-identifier-naming)
 extern "C" DISCON_API void DISCON(float *avrSWAP, int *aviFAIL, const char *accINFILE, char *avcOUTNAME,
                                   char *avcMSG)
 {

@@ -57,10 +57,10 @@ std::string ohms(const char *name, double value)
 
 const std::vector<std::string> &drivetrain_keys()
 {
-    static const std::vector<std::string> keys = {"torque_lag_s",    "softstart_time_s", "softstart_torque_pu",
+    static const std::vector<std::string> KEYS = {"torque_lag_s",    "softstart_time_s", "softstart_torque_pu",
                                                   "gearbox_ratio",   "brake_torque_pu",  "brake_lag_s",
                                                   "brake_low_speed_rad_s"};
-    return keys;
+    return KEYS;
 }
 
 MachineFile load_machine_file(const std::string &path)

@@ -23,8 +23,8 @@ double round_tick_step(double span, int ticks)
     }
     const double raw = span / ticks;
     const double decade = std::pow(10.0, std::floor(std::log10(raw)));
-    static constexpr std::array<double, 5> multiples = {1.0, 2.0, 2.5, 5.0, 10.0};
-    return decade * *std::find_if(multiples.begin(), multiples.end() - 1,
+    static constexpr std::array<double, 5> MULTIPLES = {1.0, 2.0, 2.5, 5.0, 10.0};
+    return decade * *std::find_if(MULTIPLES.begin(), MULTIPLES.end() - 1,
                                   [&](double multiple) { return multiple * decade >= raw; });
 }
 

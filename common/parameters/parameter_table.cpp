@@ -7,7 +7,7 @@
 
 const std::array<ParameterChannel, GENERATOR_PARAMETER_COUNT> &generator_parameter_channels()
 {
-    static const std::array<ParameterChannel, GENERATOR_PARAMETER_COUNT> table = {{
+    static const std::array<ParameterChannel, GENERATOR_PARAMETER_COUNT> TABLE = {{
         {"rated_power_kw", GENERATOR_IN_RATED_POWER, "kW", "rated electrical power"},
         {"synchronous_speed_rpm", GENERATOR_IN_SYNC_SPEED, "rpm", "synchronous speed, generator side"},
         {"rated_speed_rpm", GENERATOR_IN_RATED_SPEED, "rpm", "rated speed, generator side"},
@@ -23,7 +23,7 @@ const std::array<ParameterChannel, GENERATOR_PARAMETER_COUNT> &generator_paramet
         {"brake_lag_s", GENERATOR_IN_BRAKE_TAU, "s", "time constant of the brake torque lag"},
         {"brake_low_speed_rad_s", GENERATOR_IN_BRAKE_RPMLOW, "rad/s, low-speed shaft", "speed below which the brake torque falls linearly to zero"},
     }};
-    return table;
+    return TABLE;
 }
 
 const ParameterChannel *find_parameter(const std::string &key)

@@ -6,9 +6,9 @@
 
 const std::vector<std::string> &switch_event_keys()
 {
-    static const std::vector<std::string> keys = {"at_s",    "generator_rpm_above", "generator_rpm_below",
+    static const std::vector<std::string> KEYS = {"at_s",    "generator_rpm_above", "generator_rpm_below",
                                                   "after_s", "generator",           "brake"};
-    return keys;
+    return KEYS;
 }
 
 std::optional<SwitchEvent> read_switch_event(StrictTable &t)

@@ -73,8 +73,8 @@ std::string did_you_mean(const std::string &key, const std::string &why)
 // What a table read after a fault holds: nothing.
 const toml::table &no_keys()
 {
-    static const toml::table empty;
-    return empty;
+    static const toml::table EMPTY;
+    return EMPTY;
 }
 
 } // namespace

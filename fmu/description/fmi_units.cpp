@@ -30,7 +30,7 @@ const UnitText UNIT_TEXTS[] = {
 
 const std::vector<FmiUnit> &fmi_units()
 {
-    static const std::vector<FmiUnit> units = {
+    static const std::vector<FmiUnit> UNITS = {
         {"s", 0, 0, 1, 0, 1.0},
         {"kW", 1, 2, -3, 0, 1000.0},
         {"rpm", 0, 0, -1, 1, RPM_TO_RAD_S},
@@ -39,7 +39,7 @@ const std::vector<FmiUnit> &fmi_units()
         {"pu", 0, 0, 0, 0, 1.0},
         {"1", 0, 0, 0, 0, 1.0},
     };
-    return units;
+    return UNITS;
 }
 
 const FmiUnit *fmi_unit_for(const char *unit_text)

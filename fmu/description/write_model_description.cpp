@@ -20,7 +20,7 @@
 
 namespace {
 
-const char *GENERATION_TOOL = "GENERATOR fmu/description/write_model_description";
+constexpr const char *GENERATION_TOOL = "GENERATOR fmu/description/write_model_description";
 
 std::string number(double value)
 {

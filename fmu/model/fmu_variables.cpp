@@ -88,12 +88,12 @@ FmuVariableIndex make_index(const std::vector<FmuVariable> &variables)
 
 const std::vector<FmuVariable> &fmu_variables()
 {
-    static const std::vector<FmuVariable> variables = make_variables();
-    return variables;
+    static const std::vector<FmuVariable> VARIABLES = make_variables();
+    return VARIABLES;
 }
 
 const FmuVariableIndex &fmu_variable_index()
 {
-    static const FmuVariableIndex index = make_index(fmu_variables());
-    return index;
+    static const FmuVariableIndex INDEX = make_index(fmu_variables());
+    return INDEX;
 }

@@ -684,9 +684,9 @@ FmuStatus GeneratorFmu::deserialize(const unsigned char *bytes, std::size_t size
     if (const char *fault = restore_generator_record(payload, candidate.generator)) {
         return error("deserialize: the state's generator record holds %s", fault);
     }
-    constexpr std::size_t after_record = sizeof candidate.generator;
-    std::memcpy(reinterpret_cast<unsigned char *>(&candidate) + after_record, payload + after_record,
-                sizeof candidate - after_record);
+    constexpr std::size_t AFTER_RECORD = sizeof candidate.generator;
+    std::memcpy(reinterpret_cast<unsigned char *>(&candidate) + AFTER_RECORD, payload + AFTER_RECORD,
+                sizeof candidate - AFTER_RECORD);
     if ((candidate.range_rules & ~RANGE_RULE_ALL) != 0 || candidate.in_range != (candidate.range_rules == 0)) {
         return error("deserialize: the state's operating-range rules do not fit its in_range flag");
     }
