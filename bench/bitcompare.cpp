@@ -25,100 +25,100 @@
 
 namespace {
 
-using RANDOM = SPLITMIX64;
+using Random = SplitMix64;
 
 // Any bit pattern at all, NaNs and denormals included.
-float RAW(RANDOM &R)
+float raw(Random &r)
 {
-    const auto BITS = static_cast<std::uint32_t>(R.NEXT());
-    float F;
-    std::memcpy(&F, &BITS, sizeof F);
-    return F;
+    const auto bits = static_cast<std::uint32_t>(r.next());
+    float f;
+    std::memcpy(&f, &bits, sizeof f);
+    return f;
 }
 
-float SPECIAL(RANDOM &R)
+float special(Random &r)
 {
     static const float VALUES[] = {0.0F, -0.0F, 1.0F, -1.0F, 0.5F, 1.5F, 2.5F, 1e-45F, -1e-40F,
                                    3.4e38F, -3.4e38F, 4294967296.0F, 2147483648.0F,
                                    INFINITY, -INFINITY, NAN, -NAN};
-    if (R.CHANCE(0.3)) {
-        return RAW(R);
+    if (r.chance(0.3)) {
+        return raw(r);
     }
-    return VALUES[R.NEXT() % (sizeof VALUES / sizeof VALUES[0])];
+    return VALUES[r.next() % (sizeof VALUES / sizeof VALUES[0])];
 }
 
 // A parameter: mostly near its reference value, sometimes anything.
-float PARAMETER(RANDOM &R, float REFERENCE)
+float parameter(Random &r, float reference)
 {
-    const double P = R.UNIT();
-    if (P < 0.6) {
-        return REFERENCE;
+    const double p = r.unit();
+    if (p < 0.6) {
+        return reference;
     }
-    if (P < 0.9) {
-        return static_cast<float>(static_cast<double>(REFERENCE) * (0.5 + 1.5 * R.UNIT()));
+    if (p < 0.9) {
+        return static_cast<float>(static_cast<double>(reference) * (0.5 + 1.5 * r.unit()));
     }
-    return SPECIAL(R);
+    return special(r);
 }
 
-float SWITCH(RANDOM &R)
+float switch_value(Random &r)
 {
-    const double P = R.UNIT();
-    if (P < 0.85) {
+    const double p = r.unit();
+    if (p < 0.85) {
         return 1.0F;
     }
-    if (P < 0.95) {
+    if (p < 0.95) {
         return 0.0F;
     }
-    return R.CHANCE(0.5) ? static_cast<float>(R.UNIT() * 4.0 - 1.0) : SPECIAL(R);
+    return r.chance(0.5) ? static_cast<float>(r.unit() * 4.0 - 1.0) : special(r);
 }
 
-struct CAPTURE {
-    int FD;
-    std::string PATH;
+struct Capture {
+    int fd;
+    std::string path;
 };
 
-CAPTURE OPEN_CAPTURE(const char *NAME)
+Capture open_capture(const char *name)
 {
-    char PATTERN[64];
-    std::snprintf(PATTERN, sizeof PATTERN, "/tmp/bitcompare-%s-XXXXXX", NAME);
-    const int FD = mkstemp(PATTERN);
-    if (FD < 0) {
+    char pattern[64];
+    std::snprintf(pattern, sizeof pattern, "/tmp/bitcompare-%s-XXXXXX", name);
+    const int fd = mkstemp(pattern);
+    if (fd < 0) {
         std::perror("mkstemp");
         std::exit(2);
     }
-    return {FD, PATTERN};
+    return {fd, pattern};
 }
 
-std::string DRAIN(const CAPTURE &C)
+std::string drain(const Capture &c)
 {
-    std::string TEXT;
-    lseek(C.FD, 0, SEEK_SET);
-    char BUFFER[4096];
-    ssize_t N = 0;
-    while ((N = read(C.FD, BUFFER, sizeof BUFFER)) > 0) {
-        TEXT.append(BUFFER, static_cast<std::size_t>(N));
+    std::string text;
+    lseek(c.fd, 0, SEEK_SET);
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(c.fd, buffer, sizeof buffer)) > 0) {
+        text.append(buffer, static_cast<std::size_t>(n));
     }
-    if (ftruncate(C.FD, 0) != 0) {
+    if (ftruncate(c.fd, 0) != 0) {
         std::perror("ftruncate");
         std::exit(2);
     }
-    lseek(C.FD, 0, SEEK_SET);
-    return TEXT;
+    lseek(c.fd, 0, SEEK_SET);
+    return text;
 }
 
 // One call into MODULE with standard output on the capture file.
-void CALL_CAPTURED(const LOADED_MODULE &M, const CAPTURE &C, const float *INPUT, float *OUTPUT)
+void call_captured(const LoadedModule &m, const Capture &c, const float *input, float *output)
 {
-    dup2(C.FD, STDOUT_FILENO);
-    M.SLIP(nullptr, INPUT, nullptr, OUTPUT);
+    dup2(c.fd, STDOUT_FILENO);
+    m.slip(nullptr, input, nullptr, output);
 }
 
 // The outputs differ only where both are NaN (in sign or payload).
-bool BOTH_NAN_ONLY(const float *A, const float *B)
+bool both_nan_only(const float *a, const float *b)
 {
-    for (int K = 0; K < GENERATOR_OUTPUT_COUNT; ++K) {
-        const bool SAME = std::memcmp(&A[K], &B[K], sizeof(float)) == 0;
-        if (!SAME && !(std::isnan(A[K]) && std::isnan(B[K]))) {
+    for (int k = 0; k < GENERATOR_OUTPUT_COUNT; ++k) {
+        const bool same = std::memcmp(&a[k], &b[k], sizeof(float)) == 0;
+        if (!same && !(std::isnan(a[k]) && std::isnan(b[k]))) {
             return false;
         }
     }
@@ -133,92 +133,92 @@ int main(int ARGC, char **ARGV)
         std::fprintf(stderr, "usage: %s REFERENCE.so CANDIDATE.so [RUNS] [CALLS_PER_RUN]\n", ARGV[0]);
         return 2;
     }
-    const long RUNS = ARGC > 3 ? std::strtol(ARGV[3], nullptr, 10) : 20000;
-    const long CALLS = ARGC > 4 ? std::strtol(ARGV[4], nullptr, 10) : 200;
-    const int SAVED_STDOUT = dup(STDOUT_FILENO);
-    const CAPTURE OUT_A = OPEN_CAPTURE("a");
-    const CAPTURE OUT_B = OPEN_CAPTURE("b");
-    RANDOM R(20261222);
-    long MISMATCHES = 0;
-    long NAN_SIGN_ONLY = 0;
+    const long runs = ARGC > 3 ? std::strtol(ARGV[3], nullptr, 10) : 20000;
+    const long calls = ARGC > 4 ? std::strtol(ARGV[4], nullptr, 10) : 200;
+    const int saved_stdout = dup(STDOUT_FILENO);
+    const Capture out_a = open_capture("a");
+    const Capture out_b = open_capture("b");
+    Random r(20261222);
+    long mismatches = 0;
+    long nan_sign_only = 0;
     constexpr long SHOWN = 10;
-    long TOTAL_CALLS = 0;
-    std::uint64_t LINE_BYTES = 0;
+    long total_calls = 0;
+    std::uint64_t line_bytes = 0;
 
-    for (long RUN = 0; RUN < RUNS; ++RUN) {
-        LOADED_MODULE A = LOAD_MODULE(ARGV[1]);
-        LOADED_MODULE B = LOAD_MODULE(ARGV[2]);
+    for (long run = 0; run < runs; ++run) {
+        LoadedModule a = load_module(ARGV[1]);
+        LoadedModule b = load_module(ARGV[2]);
         static const float SOFTSTART_CHOICES[] = {0.0F, 1.0F, 0.2F, 1e30F};
-        INPUTS I = REFERENCE_INPUTS(SOFTSTART_CHOICES[R.NEXT() % 4]);
-        const bool WILD = R.CHANCE(0.2);
-        for (int CH = GENERATOR_IN_RATED_POWER; CH <= GENERATOR_IN_BRAKE_RPMLOW; ++CH) {
-            if (CH != GENERATOR_IN_BRAKE) {
-                I(CH) = WILD ? PARAMETER(R, I(CH)) : I(CH);
+        Inputs i = reference_inputs(SOFTSTART_CHOICES[r.next() % 4]);
+        const bool wild = r.chance(0.2);
+        for (int ch = GENERATOR_IN_RATED_POWER; ch <= GENERATOR_IN_BRAKE_RPMLOW; ++ch) {
+            if (ch != GENERATOR_IN_BRAKE) {
+                i(ch) = wild ? parameter(r, i(ch)) : i(ch);
             }
         }
-        double TIME = R.CHANCE(0.1) ? 0.0 : 0.02;
-        const double STEP = R.CHANCE(0.5) ? 0.02 : 0.001 + 0.1 * R.UNIT();
-        const double SPEED = 15.708 * (0.8 + 0.4 * R.UNIT());
-        for (long K = 0; K < CALLS; ++K) {
-            const double P = R.UNIT();
-            float T = static_cast<float>(TIME);
-            if (P < 0.80) {
-                TIME += STEP;
-                T = static_cast<float>(TIME);
-            } else if (P < 0.90) {
+        double time = r.chance(0.1) ? 0.0 : 0.02;
+        const double step = r.chance(0.5) ? 0.02 : 0.001 + 0.1 * r.unit();
+        const double speed = 15.708 * (0.8 + 0.4 * r.unit());
+        for (long k = 0; k < calls; ++k) {
+            const double p = r.unit();
+            float t = static_cast<float>(time);
+            if (p < 0.80) {
+                time += step;
+                t = static_cast<float>(time);
+            } else if (p < 0.90) {
                 // the same time again
-            } else if (P < 0.97) {
-                T = static_cast<float>(TIME - STEP * 10.0 * R.UNIT());
+            } else if (p < 0.97) {
+                t = static_cast<float>(time - step * 10.0 * r.unit());
             } else {
-                T = SPECIAL(R);
+                t = special(r);
             }
-            I(GENERATOR_IN_TIME) = T;
-            I(GENERATOR_IN_AZIMUTH) = RAW(R);
-            I(GENERATOR_IN_OMEGA) = R.CHANCE(0.97)
-                ? static_cast<float>(SPEED * (0.98 + 0.04 * R.UNIT()) + (R.CHANCE(0.05) ? -SPEED : 0.0))
-                : SPECIAL(R);
-            I(GENERATOR_IN_ONOFF) = SWITCH(R);
-            I(GENERATOR_IN_BRAKE) = R.CHANCE(0.7) ? 0.0F : SWITCH(R);
-            float OUT_A_CH[GENERATOR_OUTPUT_COUNT] = {0.0F, 0.0F};
-            float OUT_B_CH[GENERATOR_OUTPUT_COUNT] = {0.0F, 0.0F};
-            CALL_CAPTURED(A, OUT_A, I.CH, OUT_A_CH);
-            CALL_CAPTURED(B, OUT_B, I.CH, OUT_B_CH);
-            ++TOTAL_CALLS;
-            if (std::memcmp(OUT_A_CH, OUT_B_CH, sizeof OUT_A_CH) != 0) {
-                ++MISMATCHES;
-                if (BOTH_NAN_ONLY(OUT_A_CH, OUT_B_CH)) {
-                    ++NAN_SIGN_ONLY;
+            i(GENERATOR_IN_TIME) = t;
+            i(GENERATOR_IN_AZIMUTH) = raw(r);
+            i(GENERATOR_IN_OMEGA) = r.chance(0.97)
+                ? static_cast<float>(speed * (0.98 + 0.04 * r.unit()) + (r.chance(0.05) ? -speed : 0.0))
+                : special(r);
+            i(GENERATOR_IN_ONOFF) = switch_value(r);
+            i(GENERATOR_IN_BRAKE) = r.chance(0.7) ? 0.0F : switch_value(r);
+            float out_a_ch[GENERATOR_OUTPUT_COUNT] = {0.0F, 0.0F};
+            float out_b_ch[GENERATOR_OUTPUT_COUNT] = {0.0F, 0.0F};
+            call_captured(a, out_a, i.ch, out_a_ch);
+            call_captured(b, out_b, i.ch, out_b_ch);
+            ++total_calls;
+            if (std::memcmp(out_a_ch, out_b_ch, sizeof out_a_ch) != 0) {
+                ++mismatches;
+                if (both_nan_only(out_a_ch, out_b_ch)) {
+                    ++nan_sign_only;
                 }
-                if (MISMATCHES > SHOWN) {
+                if (mismatches > SHOWN) {
                     continue;
                 }
-                dup2(SAVED_STDOUT, STDOUT_FILENO);
-                std::printf("run %ld call %ld: (%a, %a) against (%a, %a); inputs:", RUN, K,
-                            static_cast<double>(OUT_A_CH[0]), static_cast<double>(OUT_A_CH[1]),
-                            static_cast<double>(OUT_B_CH[0]), static_cast<double>(OUT_B_CH[1]));
-                for (const float V : I.CH) {
-                    std::printf(" %a", static_cast<double>(V));
+                dup2(saved_stdout, STDOUT_FILENO);
+                std::printf("run %ld call %ld: (%a, %a) against (%a, %a); inputs:", run, k,
+                            static_cast<double>(out_a_ch[0]), static_cast<double>(out_a_ch[1]),
+                            static_cast<double>(out_b_ch[0]), static_cast<double>(out_b_ch[1]));
+                for (const float v : i.ch) {
+                    std::printf(" %a", static_cast<double>(v));
                 }
                 std::printf("\n");
             }
         }
-        const std::string TEXT_A = DRAIN(OUT_A);
-        const std::string TEXT_B = DRAIN(OUT_B);
-        LINE_BYTES += TEXT_A.size();
-        if (TEXT_A != TEXT_B) {
-            ++MISMATCHES;
-            dup2(SAVED_STDOUT, STDOUT_FILENO);
-            std::printf("run %ld: standard output differs (%zu against %zu bytes)\n", RUN,
-                        TEXT_A.size(), TEXT_B.size());
+        const std::string text_a = drain(out_a);
+        const std::string text_b = drain(out_b);
+        line_bytes += text_a.size();
+        if (text_a != text_b) {
+            ++mismatches;
+            dup2(saved_stdout, STDOUT_FILENO);
+            std::printf("run %ld: standard output differs (%zu against %zu bytes)\n", run,
+                        text_a.size(), text_b.size());
         }
-        UNLOAD_MODULE(A, ARGV[1]);
-        UNLOAD_MODULE(B, ARGV[2]);
+        unload_module(a, ARGV[1]);
+        unload_module(b, ARGV[2]);
     }
-    dup2(SAVED_STDOUT, STDOUT_FILENO);
-    unlink(OUT_A.PATH.c_str());
-    unlink(OUT_B.PATH.c_str());
+    dup2(saved_stdout, STDOUT_FILENO);
+    unlink(out_a.path.c_str());
+    unlink(out_b.path.c_str());
     std::printf("bitcompare: %ld calls, %" PRIu64 " bytes of soft-start lines, %ld mismatches"
                 " (%ld of them NaN against NaN)\n",
-                TOTAL_CALLS, LINE_BYTES, MISMATCHES, NAN_SIGN_ONLY);
-    return MISMATCHES == 0 ? 0 : 1;
+                total_calls, line_bytes, mismatches, nan_sign_only);
+    return mismatches == 0 ? 0 : 1;
 }

@@ -2,7 +2,7 @@
 // (callgrind) and the system-call and library-call tracers (strace, ltrace).
 //
 //   call_driver steady N   N calls of steady generation, each a new step,
-//                          inside MEASURED_CALLS (the function callgrind
+//                          inside measured_calls (the function callgrind
 //                          counts), after the warm-up calls
 //   call_driver braking N  the same with the brake switched on and off in
 //                          turns of 64 calls: both brake branches and the
@@ -27,65 +27,65 @@ constexpr int LAST_CALL_IN_WINDOW = 51;
 constexpr int BRAKE_TURN_BITS = 6;  // the brake changes every 64 calls
 
 // A marker the tracers see as one write to descriptor 2.
-void MARK(const char *TEXT)
+void mark(const char *text)
 {
-    const ssize_t N = write(STDERR_FILENO, TEXT, std::strlen(TEXT));
-    (void)N;
+    const ssize_t n = write(STDERR_FILENO, text, std::strlen(text));
+    (void)n;
 }
 
 } // namespace
 
 // Not inlined and with C linkage, so that callgrind can be told to count
-// only here (--toggle-collect=MEASURED_CALLS).
-extern "C" __attribute__((noinline)) void MEASURED_CALLS(generator_slip_fn SLIP, INPUTS &I,
-                                                         float *OUTPUT, long COUNT, bool CYCLE_BRAKE)
+// only here (--toggle-collect=measured_calls).
+extern "C" __attribute__((noinline)) void measured_calls(generator_slip_fn slip, Inputs &i,
+                                                         float *output, long count, bool cycle_brake)
 {
-    float TIME = I(GENERATOR_IN_TIME);
-    for (long K = 0; K < COUNT; ++K) {
-        TIME = NEXT_TIME(TIME);
-        I(GENERATOR_IN_TIME) = TIME;
-        if (CYCLE_BRAKE) {
-            I(GENERATOR_IN_BRAKE) = ((K >> BRAKE_TURN_BITS) & 1) != 0 ? 1.0F : 0.0F;
+    float time = i(GENERATOR_IN_TIME);
+    for (long k = 0; k < count; ++k) {
+        time = next_time(time);
+        i(GENERATOR_IN_TIME) = time;
+        if (cycle_brake) {
+            i(GENERATOR_IN_BRAKE) = ((k >> BRAKE_TURN_BITS) & 1) != 0 ? 1.0F : 0.0F;
         }
-        SLIP(nullptr, I.CH, nullptr, OUTPUT);
+        slip(nullptr, i.ch, nullptr, output);
     }
 }
 
 int main(int ARGC, char **ARGV)
 {
-    const bool STEADY = ARGC == 3 && std::strcmp(ARGV[1], "steady") == 0;
-    const bool BRAKING = ARGC == 3 && std::strcmp(ARGV[1], "braking") == 0;
-    if (ARGC != 3 || (!STEADY && !BRAKING && std::strcmp(ARGV[1], "window") != 0)) {
+    const bool steady = ARGC == 3 && std::strcmp(ARGV[1], "steady") == 0;
+    const bool braking = ARGC == 3 && std::strcmp(ARGV[1], "braking") == 0;
+    if (ARGC != 3 || (!steady && !braking && std::strcmp(ARGV[1], "window") != 0)) {
         std::fprintf(stderr, "usage: %s steady|braking|window CALLS\n", ARGV[0]);
         return 2;
     }
-    const long COUNT = std::strtol(ARGV[2], nullptr, 10);
-    LOADED_MODULE M = LOAD_MODULE(GENERATOR_MODULE_PATH);
-    float OUTPUT[GENERATOR_OUTPUT_COUNT] = {0.0F, 0.0F};
+    const long count = std::strtol(ARGV[2], nullptr, 10);
+    LoadedModule m = load_module(GENERATOR_MODULE_PATH);
+    float output[GENERATOR_OUTPUT_COUNT] = {0.0F, 0.0F};
 
-    if (STEADY || BRAKING) {
-        INPUTS I = REFERENCE_INPUTS(0.0F);
-        MEASURED_CALLS(M.SLIP, I, OUTPUT, 0, BRAKING);  // resolve nothing lazily inside the count
-        for (int K = 0; K < WARM_UP_CALLS; ++K) {
-            I(GENERATOR_IN_TIME) = NEXT_TIME(I(GENERATOR_IN_TIME));
-            M.SLIP(nullptr, I.CH, nullptr, OUTPUT);
+    if (steady || braking) {
+        Inputs i = reference_inputs(0.0F);
+        measured_calls(m.slip, i, output, 0, braking);  // resolve nothing lazily inside the count
+        for (int k = 0; k < WARM_UP_CALLS; ++k) {
+            i(GENERATOR_IN_TIME) = next_time(i(GENERATOR_IN_TIME));
+            m.slip(nullptr, i.ch, nullptr, output);
         }
-        MEASURED_CALLS(M.SLIP, I, OUTPUT, COUNT, BRAKING);
-        std::fprintf(stderr, "%s: %ld calls, last output (%.7g, %.7g)\n", ARGV[1], COUNT,
-                     static_cast<double>(OUTPUT[0]), static_cast<double>(OUTPUT[1]));
+        measured_calls(m.slip, i, output, count, braking);
+        std::fprintf(stderr, "%s: %ld calls, last output (%.7g, %.7g)\n", ARGV[1], count,
+                     static_cast<double>(output[0]), static_cast<double>(output[1]));
     } else {
-        INPUTS I = REFERENCE_INPUTS(1.0F);
-        for (long K = 1; K <= COUNT; ++K) {
-            if (K == 1) {
-                MARK("== window ==\n");
-            } else if (K == LAST_CALL_IN_WINDOW + 1) {
-                MARK("== outside ==\n");
+        Inputs i = reference_inputs(1.0F);
+        for (long k = 1; k <= count; ++k) {
+            if (k == 1) {
+                mark("== window ==\n");
+            } else if (k == LAST_CALL_IN_WINDOW + 1) {
+                mark("== outside ==\n");
             }
-            I(GENERATOR_IN_TIME) = static_cast<float>(static_cast<double>(K) * 0.02);
-            M.SLIP(nullptr, I.CH, nullptr, OUTPUT);
+            i(GENERATOR_IN_TIME) = static_cast<float>(static_cast<double>(k) * 0.02);
+            m.slip(nullptr, i.ch, nullptr, output);
         }
-        MARK("== end ==\n");
+        mark("== end ==\n");
     }
-    UNLOAD_MODULE(M, GENERATOR_MODULE_PATH);
+    unload_module(m, GENERATOR_MODULE_PATH);
     return 0;
 }

@@ -6,7 +6,7 @@
 #
 #   bench/callgrind.sh [BUILD_DIR] [CALLS]    (default build/bench, 100000)
 #
-# Counts only inside MEASURED_CALLS of the call driver, after the first
+# Counts only inside measured_calls of the call driver, after the first
 # call has latched the parameters and the warm-up calls have settled the
 # lags; prints the instructions executed inside generator_slip per call and
 # the same with the driver's loop around it.
@@ -19,7 +19,7 @@ GOAL=200
 OUT=$(mktemp)
 trap 'rm -f "$OUT"' EXIT
 for WORKLOAD in steady braking; do
-  valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=MEASURED_CALLS \
+  valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=measured_calls \
     "$BUILD/bench/call_driver" "$WORKLOAD" "$CALLS" >/dev/null 2>&1
   TOTAL=$(callgrind_annotate --inclusive=yes "$OUT" | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
   INSIDE=$(callgrind_annotate --inclusive=yes "$OUT" | awk '/:generator_slip / {gsub(",", "", $1); print $1; exit}')

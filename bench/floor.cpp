@@ -4,11 +4,11 @@
 #define GENERATOR_BUILDING_LIBRARY 1
 #include "generator_slip.h"
 
-extern "C" GENERATOR_API void GENERATOR_CALL generator_slip(const int32_t *NI, const float *INPUT,
-                                                            const int32_t *NU, float *OUTPUT)
+extern "C" GENERATOR_API void GENERATOR_CALL generator_slip(const int32_t *ni, const float *input,
+                                                            const int32_t *nu, float *output)
 {
-    (void)NI;
-    (void)INPUT;
-    (void)NU;
-    (void)OUTPUT;
+    (void)ni;
+    (void)input;
+    (void)nu;
+    (void)output;
 }

@@ -32,7 +32,7 @@ bool same_bits(double fmu_value, float direct_value)
 // The FMU stepped beside the direct call: every output the same bits.
 bool fmu_equals_direct(int version, int steps)
 {
-    direct_stepper direct = direct_start(MODULE_PATH);
+    DirectStepper direct = direct_start(MODULE_PATH);
     fmu_stepper *fmu = fmu_start(version, binary_of(version));
     bool same = true;
     for (int k = 0; k < steps && same; ++k) {
@@ -50,7 +50,7 @@ bool fmu_equals_direct(int version, int steps)
 
 void run_direct(benchmark::State &state)
 {
-    direct_stepper direct = direct_start(MODULE_PATH);
+    DirectStepper direct = direct_start(MODULE_PATH);
     for (int k = 0; k < WARM_UP_STEPS; ++k) {
         direct_step(direct);
     }
@@ -119,7 +119,7 @@ int main(int argc, char **argv)
     if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) {
         return 1;
     }
-    RATIO_REPORTER reporter(DIRECT_NAME, "x direct call");
+    RatioReporter reporter(DIRECT_NAME, "x direct call");
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;

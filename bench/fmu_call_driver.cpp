@@ -1,7 +1,7 @@
 // Makes a known run of FMU steps, or of direct calls of the channel module
 // at the same time points, for the instruction counter (callgrind):
 //
-//   fmu_call_driver direct|fmi2|fmi3 N           N steps inside MEASURED_STEPS
+//   fmu_call_driver direct|fmi2|fmi3 N           N steps inside measured_steps
 //   fmu_call_driver fmi2-switches|fmi3-switches N  the same, both switches set on every step
 //
 // after the first evaluation and the warm-up steps.
@@ -15,19 +15,19 @@ namespace {
 
 constexpr int WARM_UP_STEPS = 100;
 
-enum class side { direct, fmu, fmu_switches };
+enum class Side { direct, fmu, fmu_switches };
 
 } // namespace
 
 // Not inlined and with C linkage, so that callgrind can be told to count
-// only here (--toggle-collect=MEASURED_STEPS).
-extern "C" __attribute__((noinline)) void MEASURED_STEPS(direct_stepper *direct, fmu_stepper *fmu, int which,
+// only here (--toggle-collect=measured_steps).
+extern "C" __attribute__((noinline)) void measured_steps(DirectStepper *direct, fmu_stepper *fmu, int which,
                                                          long count)
 {
     for (long k = 0; k < count; ++k) {
-        if (which == static_cast<int>(side::direct)) {
+        if (which == static_cast<int>(Side::direct)) {
             direct_step(*direct);
-        } else if (which == static_cast<int>(side::fmu)) {
+        } else if (which == static_cast<int>(Side::fmu)) {
             fmu_step(*fmu);
         } else {
             fmu_step_with_switches(*fmu);
@@ -50,19 +50,19 @@ int main(int argc, char **argv)
     }
     const long count = std::strtol(argv[2], nullptr, 10);
     if (chosen == 0) {
-        direct_stepper direct = direct_start(GENERATOR_MODULE_PATH);
-        MEASURED_STEPS(&direct, nullptr, static_cast<int>(side::direct), WARM_UP_STEPS);
-        MEASURED_STEPS(&direct, nullptr, static_cast<int>(side::direct), count);
+        DirectStepper direct = direct_start(GENERATOR_MODULE_PATH);
+        measured_steps(&direct, nullptr, static_cast<int>(Side::direct), WARM_UP_STEPS);
+        measured_steps(&direct, nullptr, static_cast<int>(Side::direct), count);
         (void)std::fprintf(stderr, "direct: %ld steps, last output (%.7g, %.7g)\n", count,
                            static_cast<double>(direct.output[0]), static_cast<double>(direct.output[1]));
         direct_stop(direct, GENERATOR_MODULE_PATH);
         return 0;
     }
     const int version = chosen == 1 || chosen == 3 ? 2 : 3;
-    const side which = chosen <= 2 ? side::fmu : side::fmu_switches;
+    const Side which = chosen <= 2 ? Side::fmu : Side::fmu_switches;
     fmu_stepper *fmu = fmu_start(version, version == 2 ? GENERATOR_FMI2_PATH : GENERATOR_FMI3_PATH);
-    MEASURED_STEPS(nullptr, fmu, static_cast<int>(which), WARM_UP_STEPS);
-    MEASURED_STEPS(nullptr, fmu, static_cast<int>(which), count);
+    measured_steps(nullptr, fmu, static_cast<int>(which), WARM_UP_STEPS);
+    measured_steps(nullptr, fmu, static_cast<int>(which), count);
     double torque = 0.0;
     double power = 0.0;
     fmu_outputs(*fmu, &torque, &power);

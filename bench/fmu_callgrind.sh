@@ -6,7 +6,7 @@
 #
 #   bench/fmu_callgrind.sh [BUILD_DIR] [STEPS]    (default build/bench, 100000)
 #
-# Counts only inside MEASURED_STEPS of the driver: the whole step, the
+# Counts only inside measured_steps of the driver: the whole step, the
 # driver's loop and the cross-library calls included, on both sides.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -16,13 +16,13 @@ STEPS=${2:-100000}
 OUT=$(mktemp)
 trap 'rm -f "$OUT"' EXIT
 count() {
-  # The driver's warm-up runs inside MEASURED_STEPS too: count a short run
+  # The driver's warm-up runs inside measured_steps too: count a short run
   # and a long one and take the difference.
   local short long
-  valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=MEASURED_STEPS \
+  valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=measured_steps \
     "$BUILD/bench/fmu_call_driver" "$1" 0 >/dev/null 2>&1
   short=$(callgrind_annotate "$OUT" | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
-  valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=MEASURED_STEPS \
+  valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=measured_steps \
     "$BUILD/bench/fmu_call_driver" "$1" "$STEPS" >/dev/null 2>&1
   long=$(callgrind_annotate "$OUT" | awk '/PROGRAM TOTALS/ {gsub(",", "", $1); print $1}')
   echo $(( long - short ))

@@ -68,24 +68,24 @@ const unsigned OUTPUT_VRS[2] = {FMU_VR_TORQUE, FMU_VR_POWER};
 
 } // namespace
 
-INPUTS fmu_bench_inputs() { return REFERENCE_INPUTS(0.0F); }
+Inputs fmu_bench_inputs() { return reference_inputs(0.0F); }
 
-direct_stepper direct_start(const char *module_path)
+DirectStepper direct_start(const char *module_path)
 {
-    direct_stepper stepper{LOAD_MODULE(module_path), fmu_bench_inputs(), {0.0F, 0.0F}, 0};
+    DirectStepper stepper{load_module(module_path), fmu_bench_inputs(), {0.0F, 0.0F}, 0};
     stepper.inputs(GENERATOR_IN_TIME) = static_cast<float>(time_point(0));
-    stepper.module.SLIP(nullptr, stepper.inputs.CH, nullptr, stepper.output);
+    stepper.module.slip(nullptr, stepper.inputs.ch, nullptr, stepper.output);
     return stepper;
 }
 
-void direct_step(direct_stepper &stepper)
+void direct_step(DirectStepper &stepper)
 {
     ++stepper.n;
     stepper.inputs(GENERATOR_IN_TIME) = static_cast<float>(time_point(stepper.n));
-    stepper.module.SLIP(nullptr, stepper.inputs.CH, nullptr, stepper.output);
+    stepper.module.slip(nullptr, stepper.inputs.ch, nullptr, stepper.output);
 }
 
-void direct_stop(direct_stepper &stepper, const char *module_path) { UNLOAD_MODULE(stepper.module, module_path); }
+void direct_stop(DirectStepper &stepper, const char *module_path) { unload_module(stepper.module, module_path); }
 
 struct fmu_stepper {
     int version;
@@ -115,8 +115,8 @@ fmu_stepper *fmu_start(int version, const char *binary_path)
     stepper->version = version;
     stepper->library = dlopen(binary_path, RTLD_NOW | RTLD_LOCAL);
     check(stepper->library != nullptr, dlerror());
-    const INPUTS inputs = fmu_bench_inputs();
-    stepper->speed = static_cast<double>(inputs.CH[GENERATOR_INDEX(GENERATOR_IN_OMEGA)]);
+    const Inputs inputs = fmu_bench_inputs();
+    stepper->speed = static_cast<double>(inputs.ch[GENERATOR_INDEX(GENERATOR_IN_OMEGA)]);
     stepper->switches2[0] = fmi2True;
     stepper->switches2[1] = fmi2False;
     stepper->switches3[0] = true;
@@ -127,7 +127,7 @@ fmu_stepper *fmu_start(int version, const char *binary_path)
     double parameter_values[Parameters::COUNT];
     for (std::size_t k = 0; k < Parameters::COUNT; ++k) {
         parameter_vrs[k] = static_cast<unsigned>(Parameters::CHANNELS[k]);
-        parameter_values[k] = static_cast<double>(inputs.CH[GENERATOR_INDEX(Parameters::CHANNELS[k])]);
+        parameter_values[k] = static_cast<double>(inputs.ch[GENERATOR_INDEX(Parameters::CHANNELS[k])]);
     }
     void *library = stepper->library;
     if (version == 2) {

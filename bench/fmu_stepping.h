@@ -18,19 +18,19 @@
 constexpr double STEP_SIZE_S = 1.0e-3;
 
 // Steady generation below the pull-out limit, outside the soft-start window.
-INPUTS fmu_bench_inputs();
+Inputs fmu_bench_inputs();
 
-struct direct_stepper {
-    LOADED_MODULE module;
-    INPUTS inputs;
+struct DirectStepper {
+    LoadedModule module;
+    Inputs inputs;
     float output[GENERATOR_OUTPUT_COUNT];
     long n;  // time points made
 };
 
 // Loads the channel module afresh and makes the call at time point 0.
-direct_stepper direct_start(const char *module_path);
-void direct_step(direct_stepper &stepper);
-void direct_stop(direct_stepper &stepper, const char *module_path);
+DirectStepper direct_start(const char *module_path);
+void direct_step(DirectStepper &stepper);
+void direct_stop(DirectStepper &stepper, const char *module_path);
 
 struct fmu_stepper;  // the loaded binary, one instance and its functions
 

@@ -24,81 +24,81 @@ const char *const STEADY_NAME = "steady generation, new step per call";
 // steps for both lags to settle into their steady arithmetic.
 constexpr int WARM_UP_CALLS = 100;
 
-enum class CASE { STEADY, SOFTSTART, SOFTSTART_TO_FILE, BRAKE, BRAKE_CYCLING, REPEATED };
+enum class Case { STEADY, SOFTSTART, SOFTSTART_TO_FILE, BRAKE, BRAKE_CYCLING, REPEATED };
 
 // The brake-cycling case changes the brake switch every 64 calls.
 constexpr unsigned BRAKE_TURN_BITS = 6;
 
-INPUTS CASE_INPUTS(CASE C)
+Inputs case_inputs(Case c)
 {
     // Soft-start window: a length no run reaches, so every call is inside.
-    const bool WINDOW = C == CASE::SOFTSTART || C == CASE::SOFTSTART_TO_FILE;
-    INPUTS I = REFERENCE_INPUTS(WINDOW ? 1.0e30F : 0.0F);
-    if (C == CASE::BRAKE) {
-        I(GENERATOR_IN_BRAKE) = 1.0F;  // engaged, above the low-speed threshold
+    const bool window = c == Case::SOFTSTART || c == Case::SOFTSTART_TO_FILE;
+    Inputs i = reference_inputs(window ? 1.0e30F : 0.0F);
+    if (c == Case::BRAKE) {
+        i(GENERATOR_IN_BRAKE) = 1.0F;  // engaged, above the low-speed threshold
     }
-    return I;
+    return i;
 }
 
 // Standard output to /dev/null, or to an unlinked temporary file (as a
 // host that captures the lines has it), for the lifetime of the guard.
-struct STDOUT_REDIRECTED {
-    int SAVED;
-    explicit STDOUT_REDIRECTED(bool TO_FILE) : SAVED(dup(STDOUT_FILENO))
+struct StdoutRedirected {
+    int saved;
+    explicit StdoutRedirected(bool to_file) : saved(dup(STDOUT_FILENO))
     {
-        char PATH[] = "/tmp/generator-bench-XXXXXX";
-        const int SINK = TO_FILE ? mkstemp(PATH) : open("/dev/null", O_WRONLY);
-        if (TO_FILE) {
-            unlink(PATH);
+        char path[] = "/tmp/generator-bench-XXXXXX";
+        const int sink = to_file ? mkstemp(path) : open("/dev/null", O_WRONLY);
+        if (to_file) {
+            unlink(path);
         }
-        dup2(SINK, STDOUT_FILENO);
-        close(SINK);
+        dup2(sink, STDOUT_FILENO);
+        close(sink);
     }
-    ~STDOUT_REDIRECTED()
+    ~StdoutRedirected()
     {
-        dup2(SAVED, STDOUT_FILENO);
-        close(SAVED);
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
     }
-    STDOUT_REDIRECTED(const STDOUT_REDIRECTED &) = delete;
-    STDOUT_REDIRECTED &operator=(const STDOUT_REDIRECTED &) = delete;
+    StdoutRedirected(const StdoutRedirected &) = delete;
+    StdoutRedirected &operator=(const StdoutRedirected &) = delete;
 };
 
-void RUN_CALLS(benchmark::State &STATE, const char *PATH, CASE C)
+void run_calls(benchmark::State &state, const char *path, Case c)
 {
-    LOADED_MODULE M = LOAD_MODULE(PATH);
-    INPUTS I = CASE_INPUTS(C);
-    float OUTPUT[GENERATOR_OUTPUT_COUNT] = {0.0F, 0.0F};
-    float TIME = I(GENERATOR_IN_TIME);
-    const bool ADVANCE = C != CASE::REPEATED;
+    LoadedModule m = load_module(path);
+    Inputs i = case_inputs(c);
+    float output[GENERATOR_OUTPUT_COUNT] = {0.0F, 0.0F};
+    float time = i(GENERATOR_IN_TIME);
+    const bool advance = c != Case::REPEATED;
     {
-        STDOUT_REDIRECTED QUIET(C == CASE::SOFTSTART_TO_FILE);
-        for (int K = 0; K < WARM_UP_CALLS; ++K) {
-            TIME = NEXT_TIME(TIME);
-            I(GENERATOR_IN_TIME) = TIME;
-            M.SLIP(nullptr, I.CH, nullptr, OUTPUT);
+        StdoutRedirected quiet(c == Case::SOFTSTART_TO_FILE);
+        for (int k = 0; k < WARM_UP_CALLS; ++k) {
+            time = next_time(time);
+            i(GENERATOR_IN_TIME) = time;
+            m.slip(nullptr, i.ch, nullptr, output);
         }
-        unsigned CALL = 0;
-        for (auto _ : STATE) {
-            if (ADVANCE) {
-                TIME = NEXT_TIME(TIME);
+        unsigned call = 0;
+        for (auto _ : state) {
+            if (advance) {
+                time = next_time(time);
             }
-            I(GENERATOR_IN_TIME) = TIME;
-            if (C == CASE::BRAKE_CYCLING) {
-                I(GENERATOR_IN_BRAKE) = ((CALL++ >> BRAKE_TURN_BITS) & 1U) != 0 ? 1.0F : 0.0F;
+            i(GENERATOR_IN_TIME) = time;
+            if (c == Case::BRAKE_CYCLING) {
+                i(GENERATOR_IN_BRAKE) = ((call++ >> BRAKE_TURN_BITS) & 1U) != 0 ? 1.0F : 0.0F;
             }
-            M.SLIP(nullptr, I.CH, nullptr, OUTPUT);
-            benchmark::DoNotOptimize(OUTPUT[0]);
+            m.slip(nullptr, i.ch, nullptr, output);
+            benchmark::DoNotOptimize(output[0]);
         }
     }
-    if (PATH == MODEL_PATH && !std::isfinite(OUTPUT[0])) {
-        STATE.SkipWithError("the model did not reach a finite steady torque");
+    if (path == MODEL_PATH && !std::isfinite(output[0])) {
+        state.SkipWithError("the model did not reach a finite steady torque");
     }
-    UNLOAD_MODULE(M, PATH);
+    unload_module(m, path);
 }
 
-void REGISTER(const char *NAME, const char *PATH, CASE C)
+void register_case(const char *name, const char *path, Case c)
 {
-    benchmark::RegisterBenchmark(NAME, [PATH, C](benchmark::State &S) { RUN_CALLS(S, PATH, C); })
+    benchmark::RegisterBenchmark(name, [path, c](benchmark::State &s) { run_calls(s, path, c); })
         ->Unit(benchmark::kNanosecond)
         ->Repetitions(5)
         ->ReportAggregatesOnly(true);
@@ -108,20 +108,20 @@ void REGISTER(const char *NAME, const char *PATH, CASE C)
 
 int main(int ARGC, char **ARGV)
 {
-    REGISTER(FLOOR_NAME, FLOOR_PATH, CASE::STEADY);
-    REGISTER(STEADY_NAME, MODEL_PATH, CASE::STEADY);
-    REGISTER("soft-start window, stdout to /dev/null", MODEL_PATH, CASE::SOFTSTART);
-    REGISTER("soft-start window, stdout to a file", MODEL_PATH, CASE::SOFTSTART_TO_FILE);
-    REGISTER("steady generation, brake engaged", MODEL_PATH, CASE::BRAKE);
-    REGISTER("steady generation, brake on and off", MODEL_PATH, CASE::BRAKE_CYCLING);
-    REGISTER("repeated calls at one time", MODEL_PATH, CASE::REPEATED);
+    register_case(FLOOR_NAME, FLOOR_PATH, Case::STEADY);
+    register_case(STEADY_NAME, MODEL_PATH, Case::STEADY);
+    register_case("soft-start window, stdout to /dev/null", MODEL_PATH, Case::SOFTSTART);
+    register_case("soft-start window, stdout to a file", MODEL_PATH, Case::SOFTSTART_TO_FILE);
+    register_case("steady generation, brake engaged", MODEL_PATH, Case::BRAKE);
+    register_case("steady generation, brake on and off", MODEL_PATH, Case::BRAKE_CYCLING);
+    register_case("repeated calls at one time", MODEL_PATH, Case::REPEATED);
 
     benchmark::Initialize(&ARGC, ARGV);
     if (benchmark::ReportUnrecognizedArguments(ARGC, ARGV)) {
         return 1;
     }
-    RATIO_REPORTER REPORTER({{FLOOR_NAME, "x floor"}, {STEADY_NAME, "x steady"}});
-    benchmark::RunSpecifiedBenchmarks(&REPORTER);
+    RatioReporter reporter({{FLOOR_NAME, "x floor"}, {STEADY_NAME, "x steady"}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
 }

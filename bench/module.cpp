@@ -6,30 +6,30 @@
 
 #include "harness/library_loader.h"
 
-LOADED_MODULE LOAD_MODULE(const char *PATH)
+LoadedModule load_module(const char *path)
 {
-    if (GENERATOR_IS_MAPPED(PATH)) {
-        std::fprintf(stderr, "%s is still loaded: its state would not be fresh\n", PATH);
+    if (generator_is_mapped(path)) {
+        std::fprintf(stderr, "%s is still loaded: its state would not be fresh\n", path);
         std::exit(2);
     }
-    REPLAY_LIBRARY LIBRARY;
-    std::string REASON;
-    if (!LOAD_GENERATOR(PATH, LIBRARY, REASON)) {
-        std::fprintf(stderr, "cannot load %s: %s\n", PATH, REASON.c_str());
+    ReplayLibrary library;
+    std::string reason;
+    if (!load_generator(path, library, reason)) {
+        std::fprintf(stderr, "cannot load %s: %s\n", path, reason.c_str());
         std::exit(2);
     }
-    return {LIBRARY.MODULE_HANDLE, LIBRARY.ENTRY};
+    return {library.module_handle, library.entry};
 }
 
-void UNLOAD_MODULE(LOADED_MODULE &MODULE, const char *PATH)
+void unload_module(LoadedModule &module, const char *path)
 {
-    REPLAY_LIBRARY LIBRARY;
-    LIBRARY.MODULE_HANDLE = MODULE.HANDLE;
-    LIBRARY.ENTRY = MODULE.SLIP;
-    UNLOAD_GENERATOR(LIBRARY);
-    MODULE = {nullptr, nullptr};
-    if (GENERATOR_IS_MAPPED(PATH)) {
-        std::fprintf(stderr, "%s stays mapped after unloading\n", PATH);
+    ReplayLibrary library;
+    library.module_handle = module.handle;
+    library.entry = module.slip;
+    unload_generator(library);
+    module = {nullptr, nullptr};
+    if (generator_is_mapped(path)) {
+        std::fprintf(stderr, "%s stays mapped after unloading\n", path);
         std::exit(2);
     }
 }

@@ -5,17 +5,17 @@
 
 #include "generator_slip.h"
 
-struct LOADED_MODULE {
-    void *HANDLE;
-    generator_slip_fn SLIP;
+struct LoadedModule {
+    void *handle;
+    generator_slip_fn slip;
 };
 
 // Exits with a message when the module cannot be loaded or has no
 // generator_slip, or when an earlier copy is still mapped (the model would
 // not start from its initial state).
-LOADED_MODULE LOAD_MODULE(const char *PATH);
+LoadedModule load_module(const char *path);
 
 // Unloads the module; exits if it stays mapped.
-void UNLOAD_MODULE(LOADED_MODULE &MODULE, const char *PATH);
+void unload_module(LoadedModule &module, const char *path);
 
 #endif

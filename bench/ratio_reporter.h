@@ -14,31 +14,31 @@
 #include <utility>
 #include <vector>
 
-class RATIO_REPORTER : public benchmark::ConsoleReporter {
+class RatioReporter : public benchmark::ConsoleReporter {
 public:
     // Each anchor: the case's name and the column label of the ratio to it.
-    using ANCHOR = std::pair<std::string, std::string>;
+    using Anchor = std::pair<std::string, std::string>;
 
     // Plain text: the table goes to logs and the docs as it is.
-    RATIO_REPORTER(std::initializer_list<ANCHOR> ANCHOR_LIST) : ConsoleReporter(OO_Tabular), ANCHORS(ANCHOR_LIST) {}
+    RatioReporter(std::initializer_list<Anchor> anchor_list) : ConsoleReporter(OO_Tabular), anchors_(anchor_list) {}
 
-    RATIO_REPORTER(const char *ANCHOR_NAME, const char *RATIO_LABEL) : RATIO_REPORTER({{ANCHOR_NAME, RATIO_LABEL}}) {}
+    RatioReporter(const char *anchor_name, const char *ratio_label) : RatioReporter({{anchor_name, ratio_label}}) {}
 
-    void ReportRuns(const std::vector<Run> &REPORT) override
+    void ReportRuns(const std::vector<Run> &report) override
     {
-        ConsoleReporter::ReportRuns(REPORT);
-        for (const Run &R : REPORT) {
-            if (R.error_occurred) {
+        ConsoleReporter::ReportRuns(report);
+        for (const Run &r : report) {
+            if (r.error_occurred) {
                 continue;
             }
-            const bool MEDIAN = R.run_type == Run::RT_Aggregate && R.aggregate_name == "median";
-            if (MEDIAN || R.run_type == Run::RT_Iteration) {
-                const std::string NAME = R.run_name.function_name;
-                if (MEDIAN || NS.count(NAME) == 0) {
-                    if (NS.count(NAME) == 0) {
-                        ORDER.push_back(NAME);
+            const bool median = r.run_type == Run::RT_Aggregate && r.aggregate_name == "median";
+            if (median || r.run_type == Run::RT_Iteration) {
+                const std::string name = r.run_name.function_name;
+                if (median || ns_.count(name) == 0) {
+                    if (ns_.count(name) == 0) {
+                        order_.push_back(name);
                     }
-                    NS[NAME] = R.GetAdjustedRealTime();
+                    ns_[name] = r.GetAdjustedRealTime();
                 }
             }
         }
@@ -47,24 +47,24 @@ public:
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::vector<std::pair<std::string, double>> BASES;
-        for (const ANCHOR &A : ANCHORS) {
-            if (NS.count(A.first) != 0) {
-                BASES.emplace_back(A.second, NS[A.first]);
+        std::vector<std::pair<std::string, double>> bases;
+        for (const Anchor &a : anchors_) {
+            if (ns_.count(a.first) != 0) {
+                bases.emplace_back(a.second, ns_[a.first]);
             }
         }
-        if (BASES.empty()) {
+        if (bases.empty()) {
             return;
         }
         std::printf("\n%-48s %10s", "case (median)", "ns/call");
-        for (const auto &B : BASES) {
-            std::printf(" %14s", B.first.c_str());
+        for (const auto &b : bases) {
+            std::printf(" %14s", b.first.c_str());
         }
         std::printf("\n");
-        for (const std::string &NAME : ORDER) {
-            std::printf("%-48s %10.2f", NAME.c_str(), NS[NAME]);
-            for (const auto &B : BASES) {
-                std::printf(" %14.2f", NS[NAME] / B.second);
+        for (const std::string &name : order_) {
+            std::printf("%-48s %10.2f", name.c_str(), ns_[name]);
+            for (const auto &b : bases) {
+                std::printf(" %14.2f", ns_[name] / b.second);
             }
             std::printf("\n");
         }
@@ -72,9 +72,9 @@ public:
     }
 
 private:
-    std::vector<ANCHOR> ANCHORS;
-    std::map<std::string, double> NS;
-    std::vector<std::string> ORDER;
+    std::vector<Anchor> anchors_;
+    std::map<std::string, double> ns_;
+    std::vector<std::string> order_;
 };
 
 #endif

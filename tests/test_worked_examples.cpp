@@ -16,52 +16,52 @@
 #include "support/stdout_redirect.h"
 
 // Found by argument-dependent lookup: a failing case names its sequence.
-void PrintTo(const REPLAY_SEQUENCE &sequence, std::ostream *os);
-void PrintTo(const REPLAY_SEQUENCE &sequence, std::ostream *os)
+void PrintTo(const ReplaySequence &sequence, std::ostream *os);
+void PrintTo(const ReplaySequence &sequence, std::ostream *os)
 {
-    *os << sequence.NAME;
+    *os << sequence.name;
 }
 
 namespace {
 
-std::vector<REPLAY_SEQUENCE> worked_examples()
+std::vector<ReplaySequence> worked_examples()
 {
-    std::vector<REPLAY_SEQUENCE> all;
+    std::vector<ReplaySequence> all;
     std::string reason;
-    if (!READ_CALL_FILE(GENERATOR_CALL_FILE, all, reason)) {
+    if (!read_call_file(GENERATOR_CALL_FILE, all, reason)) {
         ADD_FAILURE() << GENERATOR_CALL_FILE << ": " << reason;
         return {};
     }
-    std::vector<REPLAY_SEQUENCE> examples;
-    for (REPLAY_SEQUENCE &sequence : all) {
-        if (sequence.NAME.rfind("example-", 0) == 0) {
+    std::vector<ReplaySequence> examples;
+    for (ReplaySequence &sequence : all) {
+        if (sequence.name.rfind("example-", 0) == 0) {
             examples.push_back(std::move(sequence));
         }
     }
     return examples;
 }
 
-class WorkedExample : public ::testing::TestWithParam<REPLAY_SEQUENCE> {};
+class WorkedExample : public ::testing::TestWithParam<ReplaySequence> {};
 
 TEST_P(WorkedExample, OutputsMatchTheListedValues)
 {
-    const REPLAY_SEQUENCE &example = GetParam();
+    const ReplaySequence &example = GetParam();
     StdoutSilenced quiet;
     LoadedGenerator generator;
-    for (const REPLAY_CALL &call : example.CALLS) {
+    for (const ReplayCall &call : example.calls) {
         Outputs out{};
-        generator.call(call.INPUT, out.data());
+        generator.call(call.input, out.data());
         std::vector<std::string> faults;
-        CHECK_EXPECTATION(call.EXPECT, out.data(), nullptr, faults);
+        check_expectation(call.expect, out.data(), nullptr, faults);
         for (const std::string &fault : faults) {
-            ADD_FAILURE() << "call file line " << call.SOURCE_LINE << ": " << fault;
+            ADD_FAILURE() << "call file line " << call.source_line << ": " << fault;
         }
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, WorkedExample, ::testing::ValuesIn(worked_examples()),
-                         [](const ::testing::TestParamInfo<REPLAY_SEQUENCE> &info) {
-                             std::string name = info.param.NAME.substr(std::string("example-").size());
+                         [](const ::testing::TestParamInfo<ReplaySequence> &info) {
+                             std::string name = info.param.name.substr(std::string("example-").size());
                              for (char &c : name) {
                                  c = std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
                              }

@@ -17,13 +17,13 @@ inside() {  # inside FUNCTION: inclusive instructions of FUNCTION in $OUT
   callgrind_annotate --inclusive=yes "$OUT" | awk -v f=":$1 " 'index($0, f) {gsub(",", "", $1); print $1; exit}'
 }
 
-valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=MEASURED_DISCON_CALLS \
+valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=measured_discon_calls \
   "$BUILD/bench/discon/discon_driver" "$BUILD/discon/libgenerator_discon.so" "$CALLS" >/dev/null 2>&1
 MODULE=$(inside DISCON)
-valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=MEASURED_DISCON_CALLS \
+valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=measured_discon_calls \
   "$BUILD/bench/discon/discon_driver" "$BUILD/bench/discon/discon_record_47.so" "$CALLS" >/dev/null 2>&1
 ANCHOR=$(inside DISCON)
-valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=MEASURED_CALLS \
+valgrind --tool=callgrind --callgrind-out-file="$OUT" --toggle-collect=measured_calls \
   "$BUILD/bench/call_driver" steady "$CALLS" >/dev/null 2>&1
 MODEL=$(inside generator_slip)
 

@@ -31,8 +31,8 @@ double ns_per_call(SteadyRun &run, long calls)
 
 // The model's own steady calls, stepped as steady_call steps the module.
 struct SteadyModel {
-    LOADED_MODULE module = LOAD_MODULE(GENERATOR_MODULE_PATH);
-    INPUTS inputs = REFERENCE_INPUTS(0.0F);
+    LoadedModule module = load_module(GENERATOR_MODULE_PATH);
+    Inputs inputs = reference_inputs(0.0F);
     float output[GENERATOR_OUTPUT_COUNT] = {};
 };
 
@@ -41,9 +41,9 @@ double model_ns_per_call(SteadyModel &model, long calls)
     float time = model.inputs(GENERATOR_IN_TIME);
     const auto start = std::chrono::steady_clock::now();
     for (long k = 0; k < calls; ++k) {
-        time = NEXT_TIME(time);
+        time = next_time(time);
         model.inputs(GENERATOR_IN_TIME) = time;
-        model.module.SLIP(nullptr, model.inputs.CH, nullptr, model.output);
+        model.module.slip(nullptr, model.inputs.ch, nullptr, model.output);
     }
     const auto end = std::chrono::steady_clock::now();
     return std::chrono::duration<double, std::nano>(end - start).count() / static_cast<double>(calls);
@@ -91,7 +91,7 @@ int main(int argc, char **argv)
         anchor_ns.push_back(ns_per_call(anchor, calls));
         model_ns.push_back(model_ns_per_call(model, calls));
     }
-    UNLOAD_MODULE(model.module, GENERATOR_MODULE_PATH);
+    unload_module(model.module, GENERATOR_MODULE_PATH);
     finish_steady_run(generator);
     finish_steady_run(anchor);
     for (const char *name : {"generator.SrvD.generator.log", "generator.toml", "anchor.toml"}) {

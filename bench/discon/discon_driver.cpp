@@ -1,6 +1,6 @@
 // A known run of steady calls into a controller-interface module for the
 // instruction counter (callgrind): the first call and the warm-up outside,
-// then COUNT steady calls inside MEASURED_DISCON_CALLS, the function
+// then COUNT steady calls inside measured_discon_calls, the function
 // callgrind is told to count.
 //
 //   discon_driver MODULE COUNT
@@ -11,7 +11,7 @@
 #include <string>
 #include <unistd.h>
 
-extern "C" __attribute__((noinline)) void MEASURED_DISCON_CALLS(SteadyRun &run, long count)
+extern "C" __attribute__((noinline)) void measured_discon_calls(SteadyRun &run, long count)
 {
     for (long k = 0; k < count; ++k) {
         steady_call(run);
@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     }
     SteadyRun run;
     start_steady_run(run, argv[1], scratch, "driven");
-    MEASURED_DISCON_CALLS(run, std::atol(argv[2]));
+    measured_discon_calls(run, std::atol(argv[2]));
     finish_steady_run(run);
     for (const char *name : {"driven.SrvD.generator.log", "driven.toml"}) {
         (void)std::remove((std::string(scratch) + "/" + name).c_str());

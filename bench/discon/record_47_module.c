@@ -7,6 +7,8 @@
 #define ANCHOR_API __attribute__((visibility("default")))
 #endif
 
+/* OpenFAST looks the entry point up by this name. */
+/* NOLINTNEXTLINE(readability-identifier-naming) */
 ANCHOR_API void DISCON(float *avrSWAP, int *aviFAIL, const char *accINFILE, char *avcOUTNAME, char *avcMSG)
 {
     (void)accINFILE;

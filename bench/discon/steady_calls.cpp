@@ -19,11 +19,11 @@ void fail(const std::string &why)
 }
 
 // The model benchmark's steady inputs as a controller input file.
-std::string controller_input(const INPUTS &inputs)
+std::string controller_input(const Inputs &inputs)
 {
     std::string text = "[generator]\n";
     for (const ParameterChannel &entry : generator_parameter_channels()) {
-        text += std::string(entry.key) + " = " + shortest(inputs.CH[GENERATOR_INDEX(entry.channel)]) + "\n";
+        text += std::string(entry.key) + " = " + shortest(inputs.ch[GENERATOR_INDEX(entry.channel)]) + "\n";
     }
     return text + "\n[initial]\ngenerator = \"on\"\nbrake = \"off\"\n\n[bridge]\npitch_deg = 0.0\n";
 }
@@ -49,7 +49,7 @@ void start_steady_run(SteadyRun &run, const char *module, const std::string &dir
     if (run.discon == nullptr) {
         fail(std::string(module) + " has no DISCON");
     }
-    INPUTS inputs = REFERENCE_INPUTS(0.0F);
+    Inputs inputs = reference_inputs(0.0F);
     const std::string input = directory + "/" + tag + ".toml";
     std::FILE *file = std::fopen(input.c_str(), "wb");
     const std::string text = controller_input(inputs);

@@ -32,7 +32,7 @@ void start_steady_run(SteadyRun &run, const char *module, const std::string &dir
 // benchmark steps), the speed as before.
 inline void steady_call(SteadyRun &run)
 {
-    run.time = NEXT_TIME(run.time);
+    run.time = next_time(run.time);
     run.swap[2 - 1] = run.time;
     run.discon(run.swap, &run.fail, run.infile, run.outname, run.message);
 }

@@ -19,9 +19,9 @@
 
 namespace {
 
-std::vector<REPLAY_SEQUENCE> &sequences()
+std::vector<ReplaySequence> &sequences()
 {
-    static std::vector<REPLAY_SEQUENCE> all;
+    static std::vector<ReplaySequence> all;
     return all;
 }
 
@@ -88,7 +88,7 @@ extern "C" int support_read_generator_table(const char *path, float *parameters)
 extern "C" int support_read_calls(const char *path)
 {
     std::string reason;
-    if (!READ_CALL_FILE(path, sequences(), reason)) {
+    if (!read_call_file(path, sequences(), reason)) {
         std::fprintf(stderr, "%s\n", reason.c_str());
         return -1;
     }
@@ -102,20 +102,20 @@ extern "C" int support_sequence_count(void)
 
 extern "C" const char *support_sequence_name(int sequence)
 {
-    return sequences()[static_cast<std::size_t>(sequence)].NAME.c_str();
+    return sequences()[static_cast<std::size_t>(sequence)].name.c_str();
 }
 
 extern "C" int support_call_count(int sequence)
 {
-    return static_cast<int>(sequences()[static_cast<std::size_t>(sequence)].CALLS.size());
+    return static_cast<int>(sequences()[static_cast<std::size_t>(sequence)].calls.size());
 }
 
 extern "C" void support_sequence_parameters(int sequence, float *parameters)
 {
-    const REPLAY_CALL &first = sequences()[static_cast<std::size_t>(sequence)].CALLS.front();
+    const ReplayCall &first = sequences()[static_cast<std::size_t>(sequence)].calls.front();
     const auto &table = generator_parameter_channels();
     for (std::size_t k = 0; k < table.size(); ++k) {
-        parameters[k] = first.INPUT[GENERATOR_INDEX(table[k].channel)];
+        parameters[k] = first.input[GENERATOR_INDEX(table[k].channel)];
     }
 }
 
@@ -123,7 +123,7 @@ extern "C" void support_sequence_call(int sequence, int call, float *time, float
                                       int *brake_on)
 {
     const float *input =
-        sequences()[static_cast<std::size_t>(sequence)].CALLS[static_cast<std::size_t>(call)].INPUT;
+        sequences()[static_cast<std::size_t>(sequence)].calls[static_cast<std::size_t>(call)].input;
     *time = input[GENERATOR_INDEX(GENERATOR_IN_TIME)];
     *omega = input[GENERATOR_INDEX(GENERATOR_IN_OMEGA)];
     // The model's own reading of its switch channels.

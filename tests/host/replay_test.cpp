@@ -21,17 +21,17 @@ namespace {
 
 // The worked examples are the "example-" sequences of the call file that
 // every build replays, with the values listed for them.
-const std::vector<REPLAY_SEQUENCE> &worked_examples()
+const std::vector<ReplaySequence> &worked_examples()
 {
-    static const std::vector<REPLAY_SEQUENCE> examples = [] {
-        std::vector<REPLAY_SEQUENCE> all;
+    static const std::vector<ReplaySequence> examples = [] {
+        std::vector<ReplaySequence> all;
         std::string reason;
-        if (!READ_CALL_FILE(GENERATOR_CALL_FILE, all, reason)) {
+        if (!read_call_file(GENERATOR_CALL_FILE, all, reason)) {
             ADD_FAILURE() << GENERATOR_CALL_FILE << ": " << reason;
         }
-        std::vector<REPLAY_SEQUENCE> chosen;
-        for (REPLAY_SEQUENCE &sequence : all) {
-            if (sequence.NAME.rfind("example-", 0) == 0) {
+        std::vector<ReplaySequence> chosen;
+        for (ReplaySequence &sequence : all) {
+            if (sequence.name.rfind("example-", 0) == 0) {
                 chosen.push_back(std::move(sequence));
             }
         }
@@ -40,10 +40,10 @@ const std::vector<REPLAY_SEQUENCE> &worked_examples()
     return examples;
 }
 
-const REPLAY_SEQUENCE &example(const std::string &name)
+const ReplaySequence &example(const std::string &name)
 {
-    for (const REPLAY_SEQUENCE &sequence : worked_examples()) {
-        if (sequence.NAME == "example-" + name) {
+    for (const ReplaySequence &sequence : worked_examples()) {
+        if (sequence.name == "example-" + name) {
             return sequence;
         }
     }
@@ -51,69 +51,69 @@ const REPLAY_SEQUENCE &example(const std::string &name)
 }
 
 // All 19 channels of one call, each in a decimal that reads back to its float.
-std::string call_row(const REPLAY_CALL &call)
+std::string call_row(const ReplayCall &call)
 {
     std::string row;
     for (int k = 0; k < GENERATOR_INPUT_COUNT; ++k) {
         char field[32];
-        std::snprintf(field, sizeof field, "%s%.9g", k == 0 ? "" : ",", static_cast<double>(call.INPUT[k]));
+        std::snprintf(field, sizeof field, "%s%.9g", k == 0 ? "" : ",", static_cast<double>(call.input[k]));
         row += field;
     }
     return row + "\n";
 }
 
-std::string call_rows(const REPLAY_SEQUENCE &sequence)
+std::string call_rows(const ReplaySequence &sequence)
 {
     std::string rows;
-    for (const REPLAY_CALL &call : sequence.CALLS) {
+    for (const ReplayCall &call : sequence.calls) {
         rows += call_row(call);
     }
     return rows;
 }
 
 // The soft-start lines the listing asks for, or -1 where a call lists none.
-long listed_lines(const REPLAY_SEQUENCE &sequence)
+long listed_lines(const ReplaySequence &sequence)
 {
     long lines = 0;
-    for (const REPLAY_CALL &call : sequence.CALLS) {
-        if (!call.EXPECT.PRESENT || call.EXPECT.LINE == "*") {
+    for (const ReplayCall &call : sequence.calls) {
+        if (!call.expect.present || call.expect.line == "*") {
             return -1;
         }
-        lines += call.EXPECT.LINE == "none" ? 0 : 1;
+        lines += call.expect.line == "none" ? 0 : 1;
     }
     return lines;
 }
 
 void expect_listed(const std::string &printed, const std::string &listed, const std::string &what)
 {
-    EXPECT_TRUE(MATCHES_DECIMAL(std::stof(printed), listed)) << what << " is " << printed << ", listed " << listed;
+    EXPECT_TRUE(matches_decimal(std::stof(printed), listed)) << what << " is " << printed << ", listed " << listed;
 }
 
-class WorkedExample : public ::testing::TestWithParam<REPLAY_SEQUENCE> {};
+class WorkedExample : public ::testing::TestWithParam<ReplaySequence> {};
 
 TEST_P(WorkedExample, ReproducesTheOutputsAndKeepsTheLinesOutOfTheCsv)
 {
-    const REPLAY_SEQUENCE &c = GetParam();
+    const ReplaySequence &c = GetParam();
     ScratchDir dir;
     // Comment lines and a header row of channel names are part of the format.
-    const std::string calls = "# " + c.NAME + "\ntime,azi,omega,onoff,p,ns,nr,tau,tsoft,msoft,mkip,l1,l2,l3,ratio,bt,btau,brake,low\n" +
+    const std::string calls = "# " + c.name + "\ntime,azi,omega,onoff,p,ns,nr,tau,tsoft,msoft,mkip,l1,l2,l3,ratio,bt,btau,brake,low\n" +
                               call_rows(c);
     write_file(dir / "calls.csv", calls);
 
     const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv", "-o", dir / "out.csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = csv_rows(read_file(dir / "out.csv"));
-    ASSERT_EQ(rows.size(), c.CALLS.size() + 1);
-    for (std::size_t i = 0; i < c.CALLS.size(); ++i) {
-        const REPLAY_CALL &k = c.CALLS[i];
+    ASSERT_EQ(rows.size(), c.calls.size() + 1);
+    for (std::size_t i = 0; i < c.calls.size(); ++i) {
+        const ReplayCall &k = c.calls[i];
         ASSERT_EQ(rows[i + 1].size(), 6u);
-        EXPECT_EQ(std::stof(rows[i + 1][0]), k.INPUT[GENERATOR_INDEX(GENERATOR_IN_TIME)]);
-        EXPECT_EQ(std::stof(rows[i + 1][1]), k.INPUT[GENERATOR_INDEX(GENERATOR_IN_OMEGA)]);
-        if (!k.EXPECT.PRESENT) {
+        EXPECT_EQ(std::stof(rows[i + 1][0]), k.input[GENERATOR_INDEX(GENERATOR_IN_TIME)]);
+        EXPECT_EQ(std::stof(rows[i + 1][1]), k.input[GENERATOR_INDEX(GENERATOR_IN_OMEGA)]);
+        if (!k.expect.present) {
             continue;  // a step on the way to the call that matters
         }
-        expect_listed(rows[i + 1][4], k.EXPECT.OUTPUT_TEXT[0], "torque of call " + std::to_string(i + 1));
-        expect_listed(rows[i + 1][5], k.EXPECT.OUTPUT_TEXT[1], "power of call " + std::to_string(i + 1));
+        expect_listed(rows[i + 1][4], k.expect.output_text[0], "torque of call " + std::to_string(i + 1));
+        expect_listed(rows[i + 1][5], k.expect.output_text[1], "power of call " + std::to_string(i + 1));
     }
     const long lines = listed_lines(c);
     if (lines >= 0) {
@@ -123,7 +123,7 @@ TEST_P(WorkedExample, ReproducesTheOutputsAndKeepsTheLinesOutOfTheCsv)
 
 INSTANTIATE_TEST_SUITE_P(Library, WorkedExample, ::testing::ValuesIn(worked_examples()),
                          [](const auto &info) {
-                             std::string name = info.param.NAME.substr(std::string("example-").size());
+                             std::string name = info.param.name.substr(std::string("example-").size());
                              for (char &ch : name) {
                                  ch = std::isalnum(static_cast<unsigned char>(ch)) != 0 ? ch : '_';
                              }
@@ -133,14 +133,14 @@ INSTANTIATE_TEST_SUITE_P(Library, WorkedExample, ::testing::ValuesIn(worked_exam
 TEST(Replay, CsvOnStandardOutputCarriesNoSoftStartLines)
 {
     ScratchDir dir;
-    const REPLAY_SEQUENCE &c = example("soft-start-limited");  // a line on every call
+    const ReplaySequence &c = example("soft-start-limited");  // a line on every call
     write_file(dir / "calls.csv", call_rows(c));
     const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.find("softstarter"), std::string::npos);
     const auto rows = csv_rows(r.out);
     ASSERT_EQ(rows.size(), 3u) << r.out;
-    expect_listed(rows[2][4], c.CALLS[1].EXPECT.OUTPUT_TEXT[0], "torque");
+    expect_listed(rows[2][4], c.calls[1].expect.output_text[0], "torque");
     EXPECT_NE(r.err.find("2 soft-start lines"), std::string::npos) << r.err;
 }
 
@@ -150,7 +150,7 @@ TEST(Replay, CsvOnStandardOutputCarriesNoSoftStartLines)
 TEST(Replay, StandardOutputClosedKeepsTheSoftStartLogToTheLines)
 {
     ScratchDir dir;
-    const REPLAY_SEQUENCE &c = example("soft-start-limited");  // a line on every call
+    const ReplaySequence &c = example("soft-start-limited");  // a line on every call
     write_file(dir / "calls.csv", call_rows(c));
     const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv", "-o", dir / "out.csv", "--softstart-log",
                                      dir / "lines.log"}, "", {1});
@@ -165,7 +165,7 @@ TEST(Replay, StandardOutputClosedKeepsTheSoftStartLogToTheLines)
 TEST(Replay, CsvForAClosedStandardOutputIsALostOutput)
 {
     ScratchDir dir;
-    const REPLAY_SEQUENCE &c = example("soft-start-limited");
+    const ReplaySequence &c = example("soft-start-limited");
     write_file(dir / "calls.csv", call_rows(c));
     const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv", "--softstart-log", dir / "lines.log"}, "",
                                     {1});
@@ -179,14 +179,14 @@ TEST(Replay, CsvForAClosedStandardOutputIsALostOutput)
 TEST(Replay, ByteOrderMarkBeforeTheFirstCallKeepsTheCall)
 {
     ScratchDir dir;
-    const REPLAY_SEQUENCE &c = example("repeated-calls-at-0.02");  // the first call's outputs are its own
+    const ReplaySequence &c = example("repeated-calls-at-0.02");  // the first call's outputs are its own
     write_file(dir / "calls.csv", "\xEF\xBB\xBF" + call_rows(c));
     const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv", "-o", dir / "out.csv"});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto rows = csv_rows(read_file(dir / "out.csv"));
-    ASSERT_EQ(rows.size(), c.CALLS.size() + 1);
-    for (std::size_t i = 0; i < c.CALLS.size(); ++i)
-        expect_listed(rows[i + 1][4], c.CALLS[i].EXPECT.OUTPUT_TEXT[0], "torque of call " + std::to_string(i + 1));
+    ASSERT_EQ(rows.size(), c.calls.size() + 1);
+    for (std::size_t i = 0; i < c.calls.size(); ++i)
+        expect_listed(rows[i + 1][4], c.calls[i].expect.output_text[0], "torque of call " + std::to_string(i + 1));
 }
 
 // The lines are counted from what was written: a soft-start log on a device
@@ -195,7 +195,7 @@ TEST(Replay, ByteOrderMarkBeforeTheFirstCallKeepsTheCall)
 TEST(Replay, SoftStartLogOnADeviceEnds)
 {
     ScratchDir dir;
-    const REPLAY_SEQUENCE &c = example("soft-start-limited");
+    const ReplaySequence &c = example("soft-start-limited");
     write_file(dir / "calls.csv", call_rows(c));
     const RunResult r = run_genhost({"replay", GENERATOR_PATH, dir / "calls.csv", "-o", dir / "out.csv",
                                      "--softstart-log", "/dev/zero"});
@@ -210,7 +210,7 @@ TEST(Replay, AnEndlessLineAfterAValidCallIsBadInputNotTheEndOfTheFile)
 {
     ScratchDir dir;
     ASSERT_EQ(mkfifo((dir / "calls").c_str(), 0644), 0);
-    const std::string first = call_row(example("soft-start-limited").CALLS[0]);
+    const std::string first = call_row(example("soft-start-limited").calls[0]);
     std::thread writer([&] {
         const int fd = open((dir / "calls").c_str(), O_WRONLY);
         if (fd < 0) return;

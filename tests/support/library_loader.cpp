@@ -6,24 +6,24 @@
 
 LoadedGenerator::LoadedGenerator(const std::string &path)
 {
-    REPLAY_LIBRARY library;
+    ReplayLibrary library;
     std::string reason;
-    if (!LOAD_GENERATOR(path.c_str(), library, reason)) {
+    if (!load_generator(path.c_str(), library, reason)) {
         throw std::runtime_error("cannot load " + path + ": " + reason);
     }
-    handle_ = library.MODULE_HANDLE;
-    entry_ = library.ENTRY;
+    handle_ = library.module_handle;
+    entry_ = library.entry;
 }
 
 LoadedGenerator::~LoadedGenerator()
 {
-    REPLAY_LIBRARY library;
-    library.MODULE_HANDLE = handle_;
-    library.ENTRY = entry_;
-    UNLOAD_GENERATOR(library);
+    ReplayLibrary library;
+    library.module_handle = handle_;
+    library.entry = entry_;
+    unload_generator(library);
 }
 
 bool LoadedGenerator::is_mapped(const std::string &path)
 {
-    return GENERATOR_IS_MAPPED(path.c_str());
+    return generator_is_mapped(path.c_str());
 }

@@ -44,7 +44,7 @@ bool read_exact(int fd, void *data, std::size_t size)
 int capture_child(const Parameters &parameters, const std::vector<Call> &calls, int record_fd)
 {
     std::string reason;
-    if (!START_STDOUT_CAPTURE(reason)) {
+    if (!start_stdout_capture(reason)) {
         return 10;
     }
     LoadedGenerator generator;
@@ -52,7 +52,7 @@ int capture_child(const Parameters &parameters, const std::vector<Call> &calls, 
         const Inputs in = make_inputs(parameters, c);
         Outputs out{};
         generator.call(in.data(), out.data());
-        const std::vector<std::string> writes = DRAIN_STDOUT_CAPTURE();
+        const std::vector<std::string> writes = drain_stdout_capture();
         const auto count = static_cast<std::uint32_t>(writes.size());
         if (!write_exact(record_fd, out.data(), sizeof out) || !write_exact(record_fd, &count, sizeof count)) {
             return 12;

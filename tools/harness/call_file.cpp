@@ -20,124 +20,124 @@ constexpr int CALL_CHANNELS[] = {GENERATOR_IN_TIME, GENERATOR_IN_AZIMUTH, GENERA
                                  GENERATOR_IN_ONOFF, GENERATOR_IN_BRAKE};
 constexpr int CALL_COUNT = sizeof CALL_CHANNELS / sizeof CALL_CHANNELS[0];
 
-bool PARSE_BITS(const std::string &WORD, float &VALUE)
+bool parse_bits(const std::string &word, float &value)
 {
-    if (WORD.size() != 8 || WORD.find_first_not_of("0123456789abcdef") != std::string::npos) {
+    if (word.size() != 8 || word.find_first_not_of("0123456789abcdef") != std::string::npos) {
         return false;
     }
-    const std::uint32_t BITS = static_cast<std::uint32_t>(std::stoul(WORD, nullptr, 16));
-    std::memcpy(&VALUE, &BITS, sizeof VALUE);
+    const std::uint32_t bits = static_cast<std::uint32_t>(std::stoul(word, nullptr, 16));
+    std::memcpy(&value, &bits, sizeof value);
     return true;
 }
 
-bool PARSE_CHANNELS(std::istringstream &WORDS, const int *CHANNELS, int COUNT, float *INPUT)
+bool parse_channels(std::istringstream &words, const int *channels, int count, float *input)
 {
-    for (int I = 0; I < COUNT; ++I) {
-        std::string WORD;
-        if (!(WORDS >> WORD) || !PARSE_BITS(WORD, INPUT[GENERATOR_INDEX(CHANNELS[I])])) {
+    for (int i = 0; i < count; ++i) {
+        std::string word;
+        if (!(words >> word) || !parse_bits(word, input[GENERATOR_INDEX(channels[i])])) {
             return false;
         }
     }
-    std::string EXTRA;
-    return !(WORDS >> EXTRA);
+    std::string extra;
+    return !(words >> extra);
 }
 
-bool PARSE_EXPECT(const std::string &REST, REPLAY_EXPECT &EXPECT)
+bool parse_expect(const std::string &rest, ReplayExpect &expect)
 {
-    std::istringstream WORDS(REST);
-    if (!(WORDS >> EXPECT.OUTPUT_TEXT[0] >> EXPECT.OUTPUT_TEXT[1])) {
+    std::istringstream words(rest);
+    if (!(words >> expect.output_text[0] >> expect.output_text[1])) {
         return false;
     }
-    std::string TAIL;
-    std::getline(WORDS, TAIL);
-    const std::size_t START = TAIL.find_first_not_of(' ');
-    if (START == std::string::npos) {
+    std::string tail;
+    std::getline(words, tail);
+    const std::size_t start = tail.find_first_not_of(' ');
+    if (start == std::string::npos) {
         return false;
     }
-    TAIL = TAIL.substr(START);
-    if (TAIL == "none" || TAIL == "*") {
-        EXPECT.LINE = TAIL;
-    } else if (TAIL.size() >= 2 && TAIL.front() == '"' && TAIL.back() == '"') {
-        EXPECT.LINE = TAIL.substr(1, TAIL.size() - 2);
+    tail = tail.substr(start);
+    if (tail == "none" || tail == "*") {
+        expect.line = tail;
+    } else if (tail.size() >= 2 && tail.front() == '"' && tail.back() == '"') {
+        expect.line = tail.substr(1, tail.size() - 2);
     } else {
         return false;
     }
-    EXPECT.PRESENT = true;
+    expect.present = true;
     return true;
 }
 
 } // namespace
 
-bool READ_CALL_FILE(const char *PATH, std::vector<REPLAY_SEQUENCE> &SEQUENCES, std::string &REASON)
+bool read_call_file(const char *path, std::vector<ReplaySequence> &sequences, std::string &reason)
 {
-    std::FILE *STREAM = std::fopen(PATH, "rb");
-    if (STREAM == nullptr) {
-        REASON = std::string("cannot open ") + PATH;
+    std::FILE *stream = std::fopen(path, "rb");
+    if (stream == nullptr) {
+        reason = std::string("cannot open ") + path;
         return false;
     }
-    float FIRST[GENERATOR_INPUT_COUNT] = {};
-    float LATER[GENERATOR_INPUT_COUNT] = {};
-    bool OPEN = false;
-    int LINE_NUMBER = 0;
-    char BUFFER[512];
-    std::string FAULT;
-    while (FAULT.empty() && std::fgets(BUFFER, sizeof BUFFER, STREAM) != nullptr) {
-        ++LINE_NUMBER;
-        std::string LINE(BUFFER);
-        while (!LINE.empty() && (LINE.back() == '\n' || LINE.back() == '\r')) {
-            LINE.pop_back();
+    float first[GENERATOR_INPUT_COUNT] = {};
+    float later[GENERATOR_INPUT_COUNT] = {};
+    bool open = false;
+    int line_number = 0;
+    char buffer[512];
+    std::string fault;
+    while (fault.empty() && std::fgets(buffer, sizeof buffer, stream) != nullptr) {
+        ++line_number;
+        std::string line(buffer);
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) {
+            line.pop_back();
         }
-        if (LINE.empty() || LINE[0] == '#') {
+        if (line.empty() || line[0] == '#') {
             continue;
         }
-        std::istringstream WORDS(LINE);
-        std::string KIND;
-        WORDS >> KIND;
-        if (KIND == "sequence" && !OPEN) {
-            REPLAY_SEQUENCE SEQUENCE;
-            if (!(WORDS >> SEQUENCE.NAME)) {
-                FAULT = "sequence without a name";
+        std::istringstream words(line);
+        std::string kind;
+        words >> kind;
+        if (kind == "sequence" && !open) {
+            ReplaySequence sequence;
+            if (!(words >> sequence.name)) {
+                fault = "sequence without a name";
             }
-            SEQUENCES.push_back(SEQUENCE);
-            OPEN = true;
-        } else if (KIND == "first" && OPEN) {
-            if (!PARSE_CHANNELS(WORDS, PARAMETER_CHANNELS, PARAMETER_COUNT, FIRST)) {
-                FAULT = "first needs 14 channel patterns";
+            sequences.push_back(sequence);
+            open = true;
+        } else if (kind == "first" && open) {
+            if (!parse_channels(words, PARAMETER_CHANNELS, PARAMETER_COUNT, first)) {
+                fault = "first needs 14 channel patterns";
             }
-            std::memcpy(LATER, FIRST, sizeof LATER);
-        } else if (KIND == "later" && OPEN) {
-            if (!PARSE_CHANNELS(WORDS, PARAMETER_CHANNELS, PARAMETER_COUNT, LATER)) {
-                FAULT = "later needs 14 channel patterns";
+            std::memcpy(later, first, sizeof later);
+        } else if (kind == "later" && open) {
+            if (!parse_channels(words, PARAMETER_CHANNELS, PARAMETER_COUNT, later)) {
+                fault = "later needs 14 channel patterns";
             }
-        } else if (KIND == "call" && OPEN) {
-            REPLAY_CALL CALL;
-            const bool IS_FIRST = SEQUENCES.back().CALLS.empty();
-            std::memcpy(CALL.INPUT, IS_FIRST ? FIRST : LATER, sizeof CALL.INPUT);
-            CALL.SOURCE_LINE = LINE_NUMBER;
-            if (!PARSE_CHANNELS(WORDS, CALL_CHANNELS, CALL_COUNT, CALL.INPUT)) {
-                FAULT = "call needs 5 channel patterns";
+        } else if (kind == "call" && open) {
+            ReplayCall call;
+            const bool is_first = sequences.back().calls.empty();
+            std::memcpy(call.input, is_first ? first : later, sizeof call.input);
+            call.source_line = line_number;
+            if (!parse_channels(words, CALL_CHANNELS, CALL_COUNT, call.input)) {
+                fault = "call needs 5 channel patterns";
             }
-            SEQUENCES.back().CALLS.push_back(CALL);
-        } else if (KIND == "expect" && OPEN && !SEQUENCES.back().CALLS.empty()) {
-            std::string REST;
-            std::getline(WORDS, REST);
-            if (!PARSE_EXPECT(REST, SEQUENCES.back().CALLS.back().EXPECT)) {
-                FAULT = "expect needs OUT1 OUT2 and \"FIELD\", none or *";
+            sequences.back().calls.push_back(call);
+        } else if (kind == "expect" && open && !sequences.back().calls.empty()) {
+            std::string rest;
+            std::getline(words, rest);
+            if (!parse_expect(rest, sequences.back().calls.back().expect)) {
+                fault = "expect needs OUT1 OUT2 and \"FIELD\", none or *";
             }
-        } else if (KIND == "end" && OPEN) {
-            OPEN = false;
-            std::memset(FIRST, 0, sizeof FIRST);
-            std::memset(LATER, 0, sizeof LATER);
+        } else if (kind == "end" && open) {
+            open = false;
+            std::memset(first, 0, sizeof first);
+            std::memset(later, 0, sizeof later);
         } else {
-            FAULT = "unexpected record \"" + KIND + "\"";
+            fault = "unexpected record \"" + kind + "\"";
         }
     }
-    std::fclose(STREAM);
-    if (FAULT.empty() && OPEN) {
-        FAULT = "last sequence has no end";
+    std::fclose(stream);
+    if (fault.empty() && open) {
+        fault = "last sequence has no end";
     }
-    if (!FAULT.empty()) {
-        REASON = std::string(PATH) + ":" + std::to_string(LINE_NUMBER) + ": " + FAULT;
+    if (!fault.empty()) {
+        reason = std::string(path) + ":" + std::to_string(line_number) + ": " + fault;
         return false;
     }
     return true;

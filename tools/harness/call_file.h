@@ -22,25 +22,25 @@
 
 #include "generator_slip.h"
 
-struct REPLAY_EXPECT {
-    bool PRESENT = false;
-    std::string OUTPUT_TEXT[GENERATOR_OUTPUT_COUNT];  // decimal text or "*"
-    std::string LINE;                                 // number field, "none" or "*"
+struct ReplayExpect {
+    bool present = false;
+    std::string output_text[GENERATOR_OUTPUT_COUNT];  // decimal text or "*"
+    std::string line;                                 // number field, "none" or "*"
 };
 
-struct REPLAY_CALL {
-    float INPUT[GENERATOR_INPUT_COUNT] = {};
-    REPLAY_EXPECT EXPECT;
-    int SOURCE_LINE = 0;
+struct ReplayCall {
+    float input[GENERATOR_INPUT_COUNT] = {};
+    ReplayExpect expect;
+    int source_line = 0;
 };
 
-struct REPLAY_SEQUENCE {
-    std::string NAME;
-    std::vector<REPLAY_CALL> CALLS;
+struct ReplaySequence {
+    std::string name;
+    std::vector<ReplayCall> calls;
 };
 
 // Reads the whole file. On a malformed file returns false and describes the
 // first fault in REASON.
-bool READ_CALL_FILE(const char *PATH, std::vector<REPLAY_SEQUENCE> &SEQUENCES, std::string &REASON);
+bool read_call_file(const char *path, std::vector<ReplaySequence> &sequences, std::string &reason);
 
 #endif

@@ -8,60 +8,60 @@ namespace {
 
 const char LINE_PREFIX[] = "softstarter limitting torque, M=";
 
-int DECIMAL_PLACES(const std::string &TEXT)
+int decimal_places(const std::string &text)
 {
-    const std::size_t POINT = TEXT.find('.');
-    return POINT == std::string::npos ? 0 : static_cast<int>(TEXT.size() - POINT - 1);
+    const std::size_t point = text.find('.');
+    return point == std::string::npos ? 0 : static_cast<int>(text.size() - point - 1);
 }
 
-std::string SHOWN(float VALUE)
+std::string shown(float value)
 {
-    char TEXT[64];
-    std::snprintf(TEXT, sizeof TEXT, "%.9g", static_cast<double>(VALUE));
-    return TEXT;
+    char text[64];
+    std::snprintf(text, sizeof text, "%.9g", static_cast<double>(value));
+    return text;
 }
 
 } // namespace
 
-bool MATCHES_DECIMAL(float VALUE, const std::string &TEXT)
+bool matches_decimal(float value, const std::string &text)
 {
-    if (TEXT == "*") {
+    if (text == "*") {
         return true;
     }
-    const double LISTED = std::strtod(TEXT.c_str(), nullptr);
-    const double ACTUAL = static_cast<double>(VALUE);
-    if (LISTED == 0.0) {
-        return ACTUAL == 0.0;
+    const double listed = std::strtod(text.c_str(), nullptr);
+    const double actual = static_cast<double>(value);
+    if (listed == 0.0) {
+        return actual == 0.0;
     }
     // Half a unit in the last digit shown, and a hair more for the decimal
     // reading of the listed value itself.
-    const double HALF_UNIT = 0.5 * std::pow(10.0, -DECIMAL_PLACES(TEXT));
-    return std::fabs(ACTUAL - LISTED) <= HALF_UNIT + 1e-12 * std::fabs(LISTED);
+    const double half_unit = 0.5 * std::pow(10.0, -decimal_places(text));
+    return std::fabs(actual - listed) <= half_unit + 1e-12 * std::fabs(listed);
 }
 
-void CHECK_EXPECTATION(const REPLAY_EXPECT &EXPECT, const float *OUTPUT,
-                       const std::vector<std::string> *WRITES, std::vector<std::string> &FAULTS)
+void check_expectation(const ReplayExpect &expect, const float *output,
+                       const std::vector<std::string> *writes, std::vector<std::string> &faults)
 {
-    if (!EXPECT.PRESENT) {
+    if (!expect.present) {
         return;
     }
-    for (int K = 0; K < GENERATOR_OUTPUT_COUNT; ++K) {
-        if (!MATCHES_DECIMAL(OUTPUT[K], EXPECT.OUTPUT_TEXT[K])) {
-            FAULTS.push_back("OUTPUT[" + std::to_string(K + 1) + "] is " + SHOWN(OUTPUT[K]) + ", listed " +
-                             EXPECT.OUTPUT_TEXT[K]);
+    for (int k = 0; k < GENERATOR_OUTPUT_COUNT; ++k) {
+        if (!matches_decimal(output[k], expect.output_text[k])) {
+            faults.push_back("OUTPUT[" + std::to_string(k + 1) + "] is " + shown(output[k]) + ", listed " +
+                             expect.output_text[k]);
         }
     }
-    if (WRITES == nullptr || EXPECT.LINE == "*") {
+    if (writes == nullptr || expect.line == "*") {
         return;
     }
-    if (EXPECT.LINE == "none") {
-        if (!WRITES->empty()) {
-            FAULTS.push_back("a soft-start line was written where none is listed");
+    if (expect.line == "none") {
+        if (!writes->empty()) {
+            faults.push_back("a soft-start line was written where none is listed");
         }
         return;
     }
-    const std::string WANTED = std::string(LINE_PREFIX) + EXPECT.LINE + "\r\n";
-    if (WRITES->size() != 1 || WRITES->front() != WANTED) {
-        FAULTS.push_back("standard output is not the one write of the line with \"" + EXPECT.LINE + "\"");
+    const std::string wanted = std::string(LINE_PREFIX) + expect.line + "\r\n";
+    if (writes->size() != 1 || writes->front() != wanted) {
+        faults.push_back("standard output is not the one write of the line with \"" + expect.line + "\"");
     }
 }

@@ -6,20 +6,20 @@
 
 #include "generator_slip.h"
 
-struct REPLAY_LIBRARY {
-    void *MODULE_HANDLE = nullptr;
-    generator_slip_fn ENTRY = nullptr;
+struct ReplayLibrary {
+    void *module_handle = nullptr;
+    generator_slip_fn entry = nullptr;
 };
 
 // Loads the module at PATH and resolves generator_slip. On failure returns
 // false with the system's reason in REASON and leaves nothing loaded.
-bool LOAD_GENERATOR(const char *PATH, REPLAY_LIBRARY &LIBRARY, std::string &REASON);
+bool load_generator(const char *path, ReplayLibrary &library, std::string &reason);
 
 // Unloads the module, so that the next load starts from its initial state.
-void UNLOAD_GENERATOR(REPLAY_LIBRARY &LIBRARY);
+void unload_generator(ReplayLibrary &library);
 
 // True while some copy of the module at PATH is mapped into the process: a
 // load now would not start from the initial state.
-bool GENERATOR_IS_MAPPED(const char *PATH);
+bool generator_is_mapped(const char *path);
 
 #endif

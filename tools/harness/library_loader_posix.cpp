@@ -2,40 +2,40 @@
 
 #include <dlfcn.h>
 
-bool LOAD_GENERATOR(const char *PATH, REPLAY_LIBRARY &LIBRARY, std::string &REASON)
+bool load_generator(const char *path, ReplayLibrary &library, std::string &reason)
 {
     // RTLD_LOCAL keeps the module's state private to this load; RTLD_NOW
     // reports a missing symbol here rather than in the middle of a sequence.
-    void *HANDLE = dlopen(PATH, RTLD_NOW | RTLD_LOCAL);
-    if (HANDLE == nullptr) {
-        REASON = dlerror();
+    void *handle = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+        reason = dlerror();
         return false;
     }
-    void *SYMBOL = dlsym(HANDLE, GENERATOR_SLIP_SYMBOL);
-    if (SYMBOL == nullptr) {
-        REASON = dlerror();
-        dlclose(HANDLE);
+    void *symbol = dlsym(handle, GENERATOR_SLIP_SYMBOL);
+    if (symbol == nullptr) {
+        reason = dlerror();
+        dlclose(handle);
         return false;
     }
-    LIBRARY.MODULE_HANDLE = HANDLE;
-    LIBRARY.ENTRY = reinterpret_cast<generator_slip_fn>(SYMBOL);
+    library.module_handle = handle;
+    library.entry = reinterpret_cast<generator_slip_fn>(symbol);
     return true;
 }
 
-void UNLOAD_GENERATOR(REPLAY_LIBRARY &LIBRARY)
+void unload_generator(ReplayLibrary &library)
 {
-    if (LIBRARY.MODULE_HANDLE != nullptr) {
-        dlclose(LIBRARY.MODULE_HANDLE);
+    if (library.module_handle != nullptr) {
+        dlclose(library.module_handle);
     }
-    LIBRARY = REPLAY_LIBRARY();
+    library = ReplayLibrary();
 }
 
-bool GENERATOR_IS_MAPPED(const char *PATH)
+bool generator_is_mapped(const char *path)
 {
-    void *HANDLE = dlopen(PATH, RTLD_NOW | RTLD_NOLOAD);
-    if (HANDLE == nullptr) {
+    void *handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (handle == nullptr) {
         return false;
     }
-    dlclose(HANDLE);
+    dlclose(handle);
     return true;
 }

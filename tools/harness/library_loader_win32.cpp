@@ -7,45 +7,45 @@
 
 namespace {
 
-std::string SYSTEM_MESSAGE(DWORD CODE)
+std::string system_message(DWORD code)
 {
-    char TEXT[256] = {};
-    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, CODE, 0, TEXT,
-                   sizeof TEXT, nullptr);
-    return "error " + std::to_string(CODE) + ": " + TEXT;
+    char text[256] = {};
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                   sizeof text, nullptr);
+    return "error " + std::to_string(code) + ": " + text;
 }
 
 } // namespace
 
-bool LOAD_GENERATOR(const char *PATH, REPLAY_LIBRARY &LIBRARY, std::string &REASON)
+bool load_generator(const char *path, ReplayLibrary &library, std::string &reason)
 {
-    HMODULE MODULE = LoadLibraryA(PATH);
-    if (MODULE == nullptr) {
-        REASON = SYSTEM_MESSAGE(GetLastError());
+    HMODULE module = LoadLibraryA(path);
+    if (module == nullptr) {
+        reason = system_message(GetLastError());
         return false;
     }
-    FARPROC SYMBOL = GetProcAddress(MODULE, GENERATOR_SLIP_SYMBOL);
-    if (SYMBOL == nullptr) {
-        REASON = SYSTEM_MESSAGE(GetLastError());
-        FreeLibrary(MODULE);
+    FARPROC symbol = GetProcAddress(module, GENERATOR_SLIP_SYMBOL);
+    if (symbol == nullptr) {
+        reason = system_message(GetLastError());
+        FreeLibrary(module);
         return false;
     }
-    LIBRARY.MODULE_HANDLE = MODULE;
+    library.module_handle = module;
     // GetProcAddress knows no signatures; the typedef carries the stdcall
     // convention on 32-bit Windows.
-    LIBRARY.ENTRY = reinterpret_cast<generator_slip_fn>(reinterpret_cast<void (*)()>(SYMBOL));
+    library.entry = reinterpret_cast<generator_slip_fn>(reinterpret_cast<void (*)()>(symbol));
     return true;
 }
 
-void UNLOAD_GENERATOR(REPLAY_LIBRARY &LIBRARY)
+void unload_generator(ReplayLibrary &library)
 {
-    if (LIBRARY.MODULE_HANDLE != nullptr) {
-        FreeLibrary(static_cast<HMODULE>(LIBRARY.MODULE_HANDLE));
+    if (library.module_handle != nullptr) {
+        FreeLibrary(static_cast<HMODULE>(library.module_handle));
     }
-    LIBRARY = REPLAY_LIBRARY();
+    library = ReplayLibrary();
 }
 
-bool GENERATOR_IS_MAPPED(const char *PATH)
+bool generator_is_mapped(const char *path)
 {
-    return GetModuleHandleA(PATH) != nullptr;
+    return GetModuleHandleA(path) != nullptr;
 }

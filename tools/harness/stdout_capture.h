@@ -10,10 +10,10 @@
 
 // Must run before the library is loaded. Returns false with the reason in
 // REASON.
-bool START_STDOUT_CAPTURE(std::string &REASON);
+bool start_stdout_capture(std::string &reason);
 
 // The writes made to standard output since the previous drain, one element
 // per write, in order.
-std::vector<std::string> DRAIN_STDOUT_CAPTURE();
+std::vector<std::string> drain_stdout_capture();
 
 #endif

@@ -7,35 +7,35 @@
 
 namespace {
 
-int READ_END = -1;
+int read_end = -1;
 
 } // namespace
 
-bool START_STDOUT_CAPTURE(std::string &REASON)
+bool start_stdout_capture(std::string &reason)
 {
-    int ENDS[2];
-    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ENDS) != 0 || dup2(ENDS[1], STDOUT_FILENO) < 0) {
-        REASON = std::string("cannot capture standard output: ") + std::strerror(errno);
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, ends) != 0 || dup2(ends[1], STDOUT_FILENO) < 0) {
+        reason = std::string("cannot capture standard output: ") + std::strerror(errno);
         return false;
     }
-    close(ENDS[1]);
-    READ_END = ENDS[0];
+    close(ends[1]);
+    read_end = ends[0];
     return true;
 }
 
-std::vector<std::string> DRAIN_STDOUT_CAPTURE()
+std::vector<std::string> drain_stdout_capture()
 {
-    std::vector<std::string> WRITES;
-    char BUFFER[4096];
+    std::vector<std::string> writes;
+    char buffer[4096];
     for (;;) {
-        const ssize_t N = recv(READ_END, BUFFER, sizeof BUFFER, MSG_DONTWAIT);
-        if (N < 0 && errno == EINTR) {
+        const ssize_t n = recv(read_end, buffer, sizeof buffer, MSG_DONTWAIT);
+        if (n < 0 && errno == EINTR) {
             continue;
         }
-        if (N <= 0) {
+        if (n <= 0) {
             break;
         }
-        WRITES.emplace_back(BUFFER, static_cast<std::size_t>(N));
+        writes.emplace_back(buffer, static_cast<std::size_t>(n));
     }
-    return WRITES;
+    return writes;
 }

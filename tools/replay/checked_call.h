@@ -9,11 +9,11 @@
 
 #include "generator_slip.h"
 
-// CALL_NUMBER counts the calls of the whole run; on 32-bit Windows it picks
+// call_number counts the calls of the whole run; on 32-bit Windows it picks
 // how far below a 16-byte boundary the stack pointer stands at the call
 // (0, 4, 8 or 12 bytes in turn), as callers built with other compilers leave
 // it. Returns false with a description in FAULT when a check fails.
-bool CHECKED_CALL(generator_slip_fn ENTRY, const float *INPUT, float *OUTPUT, unsigned CALL_NUMBER,
-                  std::string &FAULT);
+bool checked_call(generator_slip_fn entry, const float *input, float *output, unsigned call_number,
+                  std::string &fault);
 
 #endif

@@ -6,17 +6,17 @@
 
 #include "fp_environment.h"
 
-bool CHECKED_CALL(generator_slip_fn ENTRY, const float *INPUT, float *OUTPUT, unsigned CALL_NUMBER,
-                  std::string &FAULT)
+bool checked_call(generator_slip_fn entry, const float *input, float *output, unsigned call_number,
+                  std::string &fault)
 {
-    (void)CALL_NUMBER;
-    const std::int32_t NI = GENERATOR_INPUT_COUNT;
-    const std::int32_t NU = GENERATOR_OUTPUT_COUNT;
-    const FP_ENVIRONMENT BEFORE = READ_FP_ENVIRONMENT();
-    ENTRY(&NI, INPUT, &NU, OUTPUT);
-    const FP_ENVIRONMENT AFTER = READ_FP_ENVIRONMENT();
-    if (!SAME_CONTROLS(BEFORE, AFTER)) {
-        FAULT = DESCRIBE_CHANGE(BEFORE, AFTER);
+    (void)call_number;
+    const std::int32_t ni = GENERATOR_INPUT_COUNT;
+    const std::int32_t nu = GENERATOR_OUTPUT_COUNT;
+    const FpEnvironment before = read_fp_environment();
+    entry(&ni, input, &nu, output);
+    const FpEnvironment after = read_fp_environment();
+    if (!same_controls(before, after)) {
+        fault = describe_change(before, after);
         return false;
     }
     return true;

@@ -11,38 +11,38 @@
 
 namespace {
 
-struct STACK_PROBE {
-    std::uint32_t POPPED;         // bytes the callee removed from the stack
-    std::uint16_t X87_BEFORE;     // x87 status word before and after the call
-    std::uint16_t X87_AFTER;
+struct StackProbe {
+    std::uint32_t popped;         // bytes the callee removed from the stack
+    std::uint16_t x87_before;     // x87 status word before and after the call
+    std::uint16_t x87_after;
 };
 
 } // namespace
 
-// cdecl: STACK_PROBE_CALL(ENTRY, NI, INPUT, NU, OUTPUT, SKEW, PROBE).
-// The stack is first aligned to 16 bytes, then lowered by SKEW, then the
-// four arguments are pushed, so at the call the stack pointer stands SKEW
+// cdecl: stack_probe_call(entry, ni, input, nu, output, skew, probe).
+// The stack is first aligned to 16 bytes, then lowered by skew, then the
+// four arguments are pushed, so at the call the stack pointer stands skew
 // bytes below a 16-byte boundary.
-extern "C" void STACK_PROBE_CALL(generator_slip_fn, const std::int32_t *, const float *,
-                                 const std::int32_t *, float *, std::uint32_t, STACK_PROBE *);
+extern "C" void stack_probe_call(generator_slip_fn, const std::int32_t *, const float *,
+                                 const std::int32_t *, float *, std::uint32_t, StackProbe *);
 
 __asm__(".text\n"
-        ".globl _STACK_PROBE_CALL\n"
-        "_STACK_PROBE_CALL:\n"
+        ".globl _stack_probe_call\n"
+        "_stack_probe_call:\n"
         "    pushl %ebp\n"
         "    movl  %esp, %ebp\n"
         "    pushl %esi\n"
         "    pushl %edi\n"
         "    pushl %ebx\n"
         "    movl  %esp, %esi\n"          // the frame to return to
-        "    movl  32(%ebp), %ebx\n"      // PROBE
+        "    movl  32(%ebp), %ebx\n"      // probe
         "    fnstsw 4(%ebx)\n"
         "    andl  $-16, %esp\n"
-        "    subl  28(%ebp), %esp\n"      // SKEW
-        "    pushl 24(%ebp)\n"            // OUTPUT
-        "    pushl 20(%ebp)\n"            // NU
-        "    pushl 16(%ebp)\n"            // INPUT
-        "    pushl 12(%ebp)\n"            // NI
+        "    subl  28(%ebp), %esp\n"      // skew
+        "    pushl 24(%ebp)\n"            // output
+        "    pushl 20(%ebp)\n"            // nu
+        "    pushl 16(%ebp)\n"            // input
+        "    pushl 12(%ebp)\n"            // ni
         "    movl  %esp, %edi\n"
         "    call  *8(%ebp)\n"
         "    movl  %esp, %eax\n"
@@ -56,34 +56,34 @@ __asm__(".text\n"
         "    popl  %ebp\n"
         "    ret\n");
 
-bool CHECKED_CALL(generator_slip_fn ENTRY, const float *INPUT, float *OUTPUT, unsigned CALL_NUMBER,
-                  std::string &FAULT)
+bool checked_call(generator_slip_fn entry, const float *input, float *output, unsigned call_number,
+                  std::string &fault)
 {
     constexpr std::uint32_t ARGUMENT_BYTES = 16;
     constexpr std::uint16_t X87_STACK_TOP = 0x3800;
-    const std::int32_t NI = GENERATOR_INPUT_COUNT;
-    const std::int32_t NU = GENERATOR_OUTPUT_COUNT;
-    const std::uint32_t SKEW = 4U * (CALL_NUMBER % 4U);
-    STACK_PROBE PROBE = {};
-    const FP_ENVIRONMENT BEFORE = READ_FP_ENVIRONMENT();
-    STACK_PROBE_CALL(ENTRY, &NI, INPUT, &NU, OUTPUT, SKEW, &PROBE);
-    const FP_ENVIRONMENT AFTER = READ_FP_ENVIRONMENT();
-    char TEXT[128];
-    if (PROBE.POPPED != ARGUMENT_BYTES) {
-        std::snprintf(TEXT, sizeof TEXT, "callee removed %u bytes of arguments, not %u (stack skew %u)",
-                      static_cast<unsigned>(PROBE.POPPED), static_cast<unsigned>(ARGUMENT_BYTES),
-                      static_cast<unsigned>(SKEW));
-        FAULT = TEXT;
+    const std::int32_t ni = GENERATOR_INPUT_COUNT;
+    const std::int32_t nu = GENERATOR_OUTPUT_COUNT;
+    const std::uint32_t skew = 4U * (call_number % 4U);
+    StackProbe probe = {};
+    const FpEnvironment before = read_fp_environment();
+    stack_probe_call(entry, &ni, input, &nu, output, skew, &probe);
+    const FpEnvironment after = read_fp_environment();
+    char text[128];
+    if (probe.popped != ARGUMENT_BYTES) {
+        std::snprintf(text, sizeof text, "callee removed %u bytes of arguments, not %u (stack skew %u)",
+                      static_cast<unsigned>(probe.popped), static_cast<unsigned>(ARGUMENT_BYTES),
+                      static_cast<unsigned>(skew));
+        fault = text;
         return false;
     }
-    if ((PROBE.X87_BEFORE & X87_STACK_TOP) != (PROBE.X87_AFTER & X87_STACK_TOP)) {
-        std::snprintf(TEXT, sizeof TEXT, "x87 register stack changed: status %04x -> %04x",
-                      static_cast<unsigned>(PROBE.X87_BEFORE), static_cast<unsigned>(PROBE.X87_AFTER));
-        FAULT = TEXT;
+    if ((probe.x87_before & X87_STACK_TOP) != (probe.x87_after & X87_STACK_TOP)) {
+        std::snprintf(text, sizeof text, "x87 register stack changed: status %04x -> %04x",
+                      static_cast<unsigned>(probe.x87_before), static_cast<unsigned>(probe.x87_after));
+        fault = text;
         return false;
     }
-    if (!SAME_CONTROLS(BEFORE, AFTER)) {
-        FAULT = DESCRIBE_CHANGE(BEFORE, AFTER);
+    if (!same_controls(before, after)) {
+        fault = describe_change(before, after);
         return false;
     }
     return true;

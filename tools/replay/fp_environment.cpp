@@ -2,11 +2,11 @@
 
 #include <cstdio>
 
-std::string DESCRIBE_CHANGE(const FP_ENVIRONMENT &BEFORE, const FP_ENVIRONMENT &AFTER)
+std::string describe_change(const FpEnvironment &before, const FpEnvironment &after)
 {
-    char TEXT[128];
-    std::snprintf(TEXT, sizeof TEXT, "floating-point controls changed: MXCSR %08x -> %08x, x87 %04x -> %04x",
-                  static_cast<unsigned>(BEFORE.MXCSR), static_cast<unsigned>(AFTER.MXCSR),
-                  static_cast<unsigned>(BEFORE.X87_CONTROL), static_cast<unsigned>(AFTER.X87_CONTROL));
-    return TEXT;
+    char text[128];
+    std::snprintf(text, sizeof text, "floating-point controls changed: MXCSR %08x -> %08x, x87 %04x -> %04x",
+                  static_cast<unsigned>(before.mxcsr), static_cast<unsigned>(after.mxcsr),
+                  static_cast<unsigned>(before.x87_control), static_cast<unsigned>(after.x87_control));
+    return text;
 }

@@ -7,17 +7,17 @@
 #include <cstdint>
 #include <string>
 
-struct FP_ENVIRONMENT {
-    std::uint32_t MXCSR;
-    std::uint16_t X87_CONTROL;
+struct FpEnvironment {
+    std::uint32_t mxcsr;
+    std::uint16_t x87_control;
 };
 
-inline FP_ENVIRONMENT READ_FP_ENVIRONMENT()
+inline FpEnvironment read_fp_environment()
 {
-    FP_ENVIRONMENT ENV;
-    __asm__ __volatile__("stmxcsr %0" : "=m"(ENV.MXCSR));
-    __asm__ __volatile__("fnstcw %0" : "=m"(ENV.X87_CONTROL));
-    return ENV;
+    FpEnvironment env;
+    __asm__ __volatile__("stmxcsr %0" : "=m"(env.mxcsr));
+    __asm__ __volatile__("fnstcw %0" : "=m"(env.x87_control));
+    return env;
 }
 
 // Sets the x87 precision to 53 bits, as Windows starts its threads and as
@@ -25,21 +25,21 @@ inline FP_ENVIRONMENT READ_FP_ENVIRONMENT()
 // FNINIT leaves (0x037F), so a module that reset the x87 unit on load, on a
 // call or on unload would show. The SSE controls stay as they are: the
 // model's results are defined for round-to-nearest without flush-to-zero.
-inline void SET_HOST_X87_CONTROL()
+inline void set_host_x87_control()
 {
-    const std::uint16_t DOUBLE_PRECISION_ALL_MASKED = 0x027F;
-    __asm__ __volatile__("fldcw %0" : : "m"(DOUBLE_PRECISION_ALL_MASKED));
+    const std::uint16_t double_precision_all_masked = 0x027F;
+    __asm__ __volatile__("fldcw %0" : : "m"(double_precision_all_masked));
 }
 
 // Status flags (the low six bits of MXCSR) are sticky results of the
 // arithmetic, not settings; only the control bits must survive.
-inline bool SAME_CONTROLS(const FP_ENVIRONMENT &BEFORE, const FP_ENVIRONMENT &AFTER)
+inline bool same_controls(const FpEnvironment &before, const FpEnvironment &after)
 {
     constexpr std::uint32_t MXCSR_CONTROL_BITS = ~std::uint32_t{0x3F};
-    return (BEFORE.MXCSR & MXCSR_CONTROL_BITS) == (AFTER.MXCSR & MXCSR_CONTROL_BITS) &&
-           BEFORE.X87_CONTROL == AFTER.X87_CONTROL;
+    return (before.mxcsr & MXCSR_CONTROL_BITS) == (after.mxcsr & MXCSR_CONTROL_BITS) &&
+           before.x87_control == after.x87_control;
 }
 
-std::string DESCRIBE_CHANGE(const FP_ENVIRONMENT &BEFORE, const FP_ENVIRONMENT &AFTER);
+std::string describe_change(const FpEnvironment &before, const FpEnvironment &after);
 
 #endif

@@ -31,104 +31,104 @@
 
 namespace {
 
-std::string QUOTED(const std::string &BYTES)
+std::string quoted(const std::string &bytes)
 {
-    std::string TEXT = "\"";
-    for (const char CH : BYTES) {
-        const unsigned char BYTE = static_cast<unsigned char>(CH);
-        if (CH == '\r') {
-            TEXT += "\\r";
-        } else if (CH == '\n') {
-            TEXT += "\\n";
-        } else if (CH == '"' || CH == '\\') {
-            TEXT += '\\';
-            TEXT += CH;
-        } else if (BYTE < 0x20 || BYTE > 0x7E) {
-            char HEX[8];
-            std::snprintf(HEX, sizeof HEX, "\\x%02x", static_cast<unsigned>(BYTE));
-            TEXT += HEX;
+    std::string text = "\"";
+    for (const char ch : bytes) {
+        const unsigned char byte = static_cast<unsigned char>(ch);
+        if (ch == '\r') {
+            text += "\\r";
+        } else if (ch == '\n') {
+            text += "\\n";
+        } else if (ch == '"' || ch == '\\') {
+            text += '\\';
+            text += ch;
+        } else if (byte < 0x20 || byte > 0x7E) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned>(byte));
+            text += hex;
         } else {
-            TEXT += CH;
+            text += ch;
         }
     }
-    return TEXT + "\"";
+    return text + "\"";
 }
 
-std::uint32_t BITS_OF(float VALUE)
+std::uint32_t bits_of(float value)
 {
-    std::uint32_t BITS;
-    std::memcpy(&BITS, &VALUE, sizeof BITS);
-    return BITS;
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    return bits;
 }
 
-struct RUN_COUNTS {
-    unsigned CALLS = 0;
-    unsigned CHECKED = 0;
-    unsigned FAILED = 0;
+struct RunCounts {
+    unsigned calls = 0;
+    unsigned checked = 0;
+    unsigned failed = 0;
 };
 
-void REPORT(const REPLAY_SEQUENCE &SEQUENCE, const REPLAY_CALL &CALL, const std::string &FAULT)
+void report(const ReplaySequence &sequence, const ReplayCall &call, const std::string &fault)
 {
-    std::fprintf(stderr, "replay: %s, call file line %d: %s\n", SEQUENCE.NAME.c_str(), CALL.SOURCE_LINE,
-                 FAULT.c_str());
+    std::fprintf(stderr, "replay: %s, call file line %d: %s\n", sequence.name.c_str(), call.source_line,
+                 fault.c_str());
 }
 
-void CHECK_FP_ENVIRONMENT(const REPLAY_SEQUENCE &SEQUENCE, const char *WHEN, const FP_ENVIRONMENT &HOST,
-                          RUN_COUNTS &COUNTS)
+void check_fp_environment(const ReplaySequence &sequence, const char *when, const FpEnvironment &host,
+                          RunCounts &counts)
 {
-    const FP_ENVIRONMENT NOW = READ_FP_ENVIRONMENT();
-    if (!SAME_CONTROLS(HOST, NOW)) {
-        std::fprintf(stderr, "replay: %s, %s: %s\n", SEQUENCE.NAME.c_str(), WHEN, DESCRIBE_CHANGE(HOST, NOW).c_str());
-        ++COUNTS.FAILED;
+    const FpEnvironment now = read_fp_environment();
+    if (!same_controls(host, now)) {
+        std::fprintf(stderr, "replay: %s, %s: %s\n", sequence.name.c_str(), when, describe_change(host, now).c_str());
+        ++counts.failed;
     }
 }
 
-bool RUN_SEQUENCE(const REPLAY_SEQUENCE &SEQUENCE, std::size_t NUMBER, const char *MODULE, bool CAPTURE,
-                  std::FILE *RESULTS, RUN_COUNTS &COUNTS)
+bool run_sequence(const ReplaySequence &sequence, std::size_t number, const char *module, bool capture,
+                  std::FILE *results, RunCounts &counts)
 {
-    REPLAY_LIBRARY LIBRARY;
-    std::string REASON;
-    const FP_ENVIRONMENT HOST = READ_FP_ENVIRONMENT();
-    if (!LOAD_GENERATOR(MODULE, LIBRARY, REASON)) {
-        std::fprintf(stderr, "replay: cannot load %s: %s\n", MODULE, REASON.c_str());
+    ReplayLibrary library;
+    std::string reason;
+    const FpEnvironment host = read_fp_environment();
+    if (!load_generator(module, library, reason)) {
+        std::fprintf(stderr, "replay: cannot load %s: %s\n", module, reason.c_str());
         return false;
     }
-    CHECK_FP_ENVIRONMENT(SEQUENCE, "loading the module", HOST, COUNTS);
-    std::fprintf(RESULTS, "sequence %u %s\n", static_cast<unsigned>(NUMBER), SEQUENCE.NAME.c_str());
-    for (std::size_t K = 0; K < SEQUENCE.CALLS.size(); ++K) {
-        const REPLAY_CALL &CALL = SEQUENCE.CALLS[K];
-        float OUTPUT[GENERATOR_OUTPUT_COUNT] = {};
-        std::string FAULT;
-        if (!CHECKED_CALL(LIBRARY.ENTRY, CALL.INPUT, OUTPUT, COUNTS.CALLS, FAULT)) {
-            REPORT(SEQUENCE, CALL, FAULT);
-            ++COUNTS.FAILED;
+    check_fp_environment(sequence, "loading the module", host, counts);
+    std::fprintf(results, "sequence %u %s\n", static_cast<unsigned>(number), sequence.name.c_str());
+    for (std::size_t k = 0; k < sequence.calls.size(); ++k) {
+        const ReplayCall &call = sequence.calls[k];
+        float output[GENERATOR_OUTPUT_COUNT] = {};
+        std::string fault;
+        if (!checked_call(library.entry, call.input, output, counts.calls, fault)) {
+            report(sequence, call, fault);
+            ++counts.failed;
         }
-        ++COUNTS.CALLS;
+        ++counts.calls;
 
-        std::vector<std::string> WRITES;
-        if (CAPTURE) {
-            WRITES = DRAIN_STDOUT_CAPTURE();
+        std::vector<std::string> writes;
+        if (capture) {
+            writes = drain_stdout_capture();
         }
-        std::fprintf(RESULTS, "%u.%u %08x %08x", static_cast<unsigned>(NUMBER), static_cast<unsigned>(K + 1),
-                     static_cast<unsigned>(BITS_OF(OUTPUT[0])),
-                     static_cast<unsigned>(BITS_OF(OUTPUT[1])));
-        for (const std::string &WRITE : WRITES) {
-            std::fprintf(RESULTS, " %s", QUOTED(WRITE).c_str());
+        std::fprintf(results, "%u.%u %08x %08x", static_cast<unsigned>(number), static_cast<unsigned>(k + 1),
+                     static_cast<unsigned>(bits_of(output[0])),
+                     static_cast<unsigned>(bits_of(output[1])));
+        for (const std::string &write : writes) {
+            std::fprintf(results, " %s", quoted(write).c_str());
         }
-        std::fputc('\n', RESULTS);
+        std::fputc('\n', results);
 
-        if (CALL.EXPECT.PRESENT) {
-            std::vector<std::string> FAULTS;
-            CHECK_EXPECTATION(CALL.EXPECT, OUTPUT, CAPTURE ? &WRITES : nullptr, FAULTS);
-            ++COUNTS.CHECKED;
-            for (const std::string &EACH : FAULTS) {
-                REPORT(SEQUENCE, CALL, EACH);
+        if (call.expect.present) {
+            std::vector<std::string> faults;
+            check_expectation(call.expect, output, capture ? &writes : nullptr, faults);
+            ++counts.checked;
+            for (const std::string &each : faults) {
+                report(sequence, call, each);
             }
-            COUNTS.FAILED += FAULTS.empty() ? 0U : 1U;
+            counts.failed += faults.empty() ? 0U : 1U;
         }
     }
-    UNLOAD_GENERATOR(LIBRARY);
-    CHECK_FP_ENVIRONMENT(SEQUENCE, "unloading the module", HOST, COUNTS);
+    unload_generator(library);
+    check_fp_environment(sequence, "unloading the module", host, counts);
     return true;
 }
 
@@ -136,48 +136,48 @@ bool RUN_SEQUENCE(const REPLAY_SEQUENCE &SEQUENCE, std::size_t NUMBER, const cha
 
 int main(int argc, char **argv)
 {
-    int FIRST_ARGUMENT = 1;
-    const bool CAPTURE = argc > 1 && std::strcmp(argv[1], "--capture") == 0;
-    if (CAPTURE) {
-        ++FIRST_ARGUMENT;
+    int first_argument = 1;
+    const bool capture = argc > 1 && std::strcmp(argv[1], "--capture") == 0;
+    if (capture) {
+        ++first_argument;
     }
-    if (argc - FIRST_ARGUMENT != 3) {
+    if (argc - first_argument != 3) {
         std::fprintf(stderr, "usage: replay [--capture] CALL_FILE MODULE RESULTS_FILE\n");
         return 2;
     }
-    const char *CALL_FILE = argv[FIRST_ARGUMENT];
-    const char *MODULE = argv[FIRST_ARGUMENT + 1];
-    const char *RESULTS_PATH = argv[FIRST_ARGUMENT + 2];
+    const char *call_file = argv[first_argument];
+    const char *module = argv[first_argument + 1];
+    const char *results_path = argv[first_argument + 2];
 
-    std::vector<REPLAY_SEQUENCE> SEQUENCES;
-    std::string REASON;
-    if (!READ_CALL_FILE(CALL_FILE, SEQUENCES, REASON)) {
-        std::fprintf(stderr, "replay: %s\n", REASON.c_str());
+    std::vector<ReplaySequence> sequences;
+    std::string reason;
+    if (!read_call_file(call_file, sequences, reason)) {
+        std::fprintf(stderr, "replay: %s\n", reason.c_str());
         return 2;
     }
-    if (CAPTURE && !START_STDOUT_CAPTURE(REASON)) {
-        std::fprintf(stderr, "replay: %s\n", REASON.c_str());
+    if (capture && !start_stdout_capture(reason)) {
+        std::fprintf(stderr, "replay: %s\n", reason.c_str());
         return 2;
     }
     // Binary mode: the results must be the same bytes on every platform.
-    std::FILE *RESULTS = std::fopen(RESULTS_PATH, "wb");
-    if (RESULTS == nullptr) {
-        std::fprintf(stderr, "replay: cannot write %s\n", RESULTS_PATH);
+    std::FILE *results = std::fopen(results_path, "wb");
+    if (results == nullptr) {
+        std::fprintf(stderr, "replay: cannot write %s\n", results_path);
         return 2;
     }
-    SET_HOST_X87_CONTROL();
-    RUN_COUNTS COUNTS;
-    for (std::size_t N = 0; N < SEQUENCES.size(); ++N) {
-        if (!RUN_SEQUENCE(SEQUENCES[N], N + 1, MODULE, CAPTURE, RESULTS, COUNTS)) {
-            std::fclose(RESULTS);
+    set_host_x87_control();
+    RunCounts counts;
+    for (std::size_t n = 0; n < sequences.size(); ++n) {
+        if (!run_sequence(sequences[n], n + 1, module, capture, results, counts)) {
+            std::fclose(results);
             return 2;
         }
     }
-    if (std::fclose(RESULTS) != 0) {
-        std::fprintf(stderr, "replay: cannot write %s\n", RESULTS_PATH);
+    if (std::fclose(results) != 0) {
+        std::fprintf(stderr, "replay: cannot write %s\n", results_path);
         return 2;
     }
     std::fprintf(stderr, "replay: %u sequences, %u calls, %u with listed values, %u failed\n",
-                 static_cast<unsigned>(SEQUENCES.size()), COUNTS.CALLS, COUNTS.CHECKED, COUNTS.FAILED);
-    return COUNTS.FAILED == 0 ? 0 : 1;
+                 static_cast<unsigned>(sequences.size()), counts.calls, counts.checked, counts.failed);
+    return counts.failed == 0 ? 0 : 1;
 }
