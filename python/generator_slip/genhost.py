@@ -76,6 +76,20 @@ def _run(command: list, timeout: Optional[float]) -> subprocess.CompletedProcess
     return subprocess.run(command, capture_output=True, text=True, timeout=timeout, stdin=subprocess.DEVNULL)
 
 
+def _ended_badly(done: subprocess.CompletedProcess, command: list, summary: Optional[dict] = None) -> GenhostError:
+    """The error of a genhost run that ended with a status its caller does not take."""
+    return GenhostError(f"genhost {command[1]} ended with status {done.returncode}: {done.stderr.strip()}",
+                        done.returncode, done.stderr, command, summary)
+
+
+def _summary_written(path: str) -> Optional[dict]:
+    """genhost's --summary-json, or None where it wrote none."""
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as stream:
+        return json.load(stream)
+
+
 @dataclass
 class SimulationResult:
     """The outcome of ``genhost simulate``.
@@ -139,14 +153,10 @@ def simulate(scenario: ScenarioLike, *, library: Optional[PathLike] = None, genh
             if value is not None:
                 command += [option, repr(value) if isinstance(value, float) else str(int(value))]
         done = _run(command, timeout)
-        summary = None
-        if os.path.exists(summary_path):
-            with open(summary_path, encoding="utf-8") as stream:
-                summary = json.load(stream)
+        summary = _summary_written(summary_path)
         failed_run = summary is not None and done.returncode == 1
         if done.returncode != 0 and (check or not failed_run):
-            raise GenhostError(f"genhost simulate ended with status {done.returncode}: {done.stderr.strip()}",
-                               done.returncode, done.stderr, command, summary)
+            raise _ended_badly(done, command, summary)
         data = read_table(csv_path) if os.path.exists(csv_path) else None
         scenario_table = dict(scenario) if isinstance(scenario, Mapping) else _read_toml(scenario_path)
     title = "" if isinstance(scenario, Mapping) else os.fspath(scenario)
@@ -177,8 +187,7 @@ def curve(parameters: ScenarioLike, *, library: Optional[PathLike] = None, genho
             command += ["--points", str(int(points))]
         done = _run(command, timeout)
         if done.returncode != 0:
-            raise GenhostError(f"genhost curve ended with status {done.returncode}: {done.stderr.strip()}",
-                               done.returncode, done.stderr, command)
+            raise _ended_badly(done, command)
         return read_table(csv_path)
 
 
@@ -225,8 +234,7 @@ def check(parameters: ScenarioLike, *, genhost: Optional[PathLike] = None, timeo
         command = [program, "check", path]
         done = _run(command, timeout)
     if done.returncode not in (0, 1):
-        raise GenhostError(f"genhost check ended with status {done.returncode}: {done.stderr.strip()}",
-                           done.returncode, done.stderr, command)
+        raise _ended_badly(done, command)
     findings = []
     for text in (done.stdout + done.stderr).splitlines():
         match = _FINDING.match(text)

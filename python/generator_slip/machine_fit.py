@@ -15,8 +15,7 @@ import tempfile
 from dataclasses import dataclass
 from typing import Any, Mapping, Optional, Union
 
-from .errors import GenhostError
-from .genhost import _input_file, _program, _run, read_table
+from .genhost import _ended_badly, _input_file, _program, _run, read_table
 from .library_file import PathLike
 
 MachineLike = Union[PathLike, Mapping[str, Any]]
@@ -61,8 +60,7 @@ def fit(machine: MachineLike, *, output: Optional[PathLike] = None, table_output
             command += ["--points", str(int(points))]
         done = _run(command, timeout)
         if done.returncode != 0:
-            raise GenhostError(f"genhost fit ended with status {done.returncode}: {done.stderr.strip()}",
-                               done.returncode, done.stderr, command)
+            raise _ended_badly(done, command)
         with open(parameters_path, encoding="utf-8") as stream:
             text = stream.read()
         table = read_table(csv_path)

@@ -9,7 +9,6 @@ are measured on a private copy of the module, never restated here.
 """
 from __future__ import annotations
 
-import json
 import os
 import tempfile
 from dataclasses import dataclass, field
@@ -19,7 +18,7 @@ from typing import Optional, Sequence, Union
 import numpy as np
 
 from .errors import GenhostError
-from .genhost import ScenarioLike, _input_file, _program, _run, read_table
+from .genhost import ScenarioLike, _ended_badly, _input_file, _program, _run, _summary_written, read_table
 from .library_file import PathLike, resolve_library
 
 WindsLike = Union[None, Real, str, Sequence[Real]]
@@ -38,17 +37,13 @@ def _modes_run(scenario: ScenarioLike, wind: Optional[str], library, genhost, ti
         if wind is not None:
             command += ["--wind", wind]
         done = _run(command, timeout)
-        summary = None
-        if os.path.exists(summary_path):
-            with open(summary_path, encoding="utf-8") as stream:
-                summary = json.load(stream)
+        summary = _summary_written(summary_path)
         # Status 1 is no failure when a wind speed had no operating point in
         # range: the table says which, and why. Any other cause (an output
         # lost) is.
         some_point_missing = summary is not None and any(p["status"] != "ok" for p in summary["points"])
         if done.returncode != 0 and not (done.returncode == 1 and some_point_missing):
-            raise GenhostError(f"genhost modes ended with status {done.returncode}: {done.stderr.strip()}",
-                               done.returncode, done.stderr, command, summary)
+            raise _ended_badly(done, command, summary)
         table = read_table(csv_path)
         if len(np.atleast_1d(table["wind_m_s"])) != len(summary["points"]):
             raise GenhostError(f"genhost modes wrote {len(table['wind_m_s'])} rows for {len(summary['points'])} "
