@@ -1,7 +1,5 @@
 #include "parameter_table.h"
 
-#include "key_suggestion.h"
-
 #include <algorithm>
 #include <iterator>
 
@@ -48,9 +46,4 @@ std::vector<std::string> generator_parameter_keys()
     std::transform(table.begin(), table.end(), std::back_inserter(keys),
                    [](const ParameterChannel &p) { return std::string(p.key); });
     return keys;
-}
-
-std::string suggest_parameter_key(const std::string &unknown, const std::vector<std::string> &given)
-{
-    return nearest_key(unknown, generator_parameter_keys(), given);
 }

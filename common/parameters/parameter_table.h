@@ -26,7 +26,3 @@ const ParameterChannel *find_parameter_channel(int channel);
 
 // The keys of the [generator] table, in the table's order.
 std::vector<std::string> generator_parameter_keys();
-
-// The parameter key an unknown key most likely misspells, by nearest_key
-// (key_suggestion.h) over the parameter keys.
-std::string suggest_parameter_key(const std::string &unknown, const std::vector<std::string> &given);

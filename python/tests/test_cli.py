@@ -69,9 +69,9 @@ def test_example_study_keeps_its_legends_off_the_traces(top):
     # Loaded as a module: its drawing, given two runs that fill each panel's whole width.
     import importlib.util
     import numpy as np
-    spec = importlib.util.spec_from_file_location("startup_study", top / "examples" / "python" / "startup_study.py")
-    study = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(study)
+    found = importlib.util.spec_from_file_location("startup_study", top / "examples" / "python" / "startup_study.py")
+    study = importlib.util.module_from_spec(found)
+    found.loader.exec_module(study)
     time = np.linspace(0.0, 20.0, 201)
     runs = {name: {"time_s": time, "shaft_speed_rad_s": np.linspace(1.0, 1.8, 201) * scale,
                    "torque_nm": np.linspace(0.0, -4e5, 201) * scale} for name, scale in (("a", 1.0), ("b", 0.9))}
