@@ -12,6 +12,10 @@
 //                          calls 1 to 51 are inside the window, later ones
 //                          outside. A marker line on standard error starts
 //                          each phase so that a trace can be cut at it.
+//   call_driver window-ignoring N
+//                          the same in a host that ignores SIGPIPE and
+//                          SIGXFSZ, as genhost and Python do
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -55,9 +59,14 @@ int main(int ARGC, char **ARGV)
 {
     const bool steady = ARGC == 3 && std::strcmp(ARGV[1], "steady") == 0;
     const bool braking = ARGC == 3 && std::strcmp(ARGV[1], "braking") == 0;
-    if (ARGC != 3 || (!steady && !braking && std::strcmp(ARGV[1], "window") != 0)) {
-        std::fprintf(stderr, "usage: %s steady|braking|window CALLS\n", ARGV[0]);
+    const bool ignoring = ARGC == 3 && std::strcmp(ARGV[1], "window-ignoring") == 0;
+    if (ARGC != 3 || (!steady && !braking && !ignoring && std::strcmp(ARGV[1], "window") != 0)) {
+        std::fprintf(stderr, "usage: %s steady|braking|window|window-ignoring CALLS\n", ARGV[0]);
         return 2;
+    }
+    if (ignoring) {
+        (void)std::signal(SIGPIPE, SIG_IGN);
+        (void)std::signal(SIGXFSZ, SIG_IGN);
     }
     const long count = std::strtol(ARGV[2], nullptr, 10);
     LoadedModule m = load_module(GENERATOR_MODULE_PATH);

@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -24,7 +25,16 @@ const char *const STEADY_NAME = "steady generation, new step per call";
 // steps for both lags to settle into their steady arithmetic.
 constexpr int WARM_UP_CALLS = 100;
 
-enum class Case { STEADY, SOFTSTART, SOFTSTART_TO_FILE, BRAKE, BRAKE_CYCLING, REPEATED };
+enum class Case {
+    STEADY,
+    SOFTSTART,
+    SOFTSTART_TO_FILE,
+    SOFTSTART_IGNORING,          // a host that ignores SIGPIPE and SIGXFSZ
+    SOFTSTART_IGNORING_TO_FILE,
+    BRAKE,
+    BRAKE_CYCLING,
+    REPEATED
+};
 
 // The brake-cycling case changes the brake switch every 64 calls.
 constexpr unsigned BRAKE_TURN_BITS = 6;
@@ -32,7 +42,8 @@ constexpr unsigned BRAKE_TURN_BITS = 6;
 Inputs case_inputs(Case c)
 {
     // Soft-start window: a length no run reaches, so every call is inside.
-    const bool window = c == Case::SOFTSTART || c == Case::SOFTSTART_TO_FILE;
+    const bool window = c == Case::SOFTSTART || c == Case::SOFTSTART_TO_FILE || c == Case::SOFTSTART_IGNORING ||
+                        c == Case::SOFTSTART_IGNORING_TO_FILE;
     Inputs i = reference_inputs(window ? 1.0e30F : 0.0F);
     if (c == Case::BRAKE) {
         i(GENERATOR_IN_BRAKE) = 1.0F;  // engaged, above the low-speed threshold
@@ -63,6 +74,30 @@ struct StdoutRedirected {
     StdoutRedirected &operator=(const StdoutRedirected &) = delete;
 };
 
+// SIGPIPE and SIGXFSZ ignored, as genhost and Python have them, for the
+// lifetime of the guard.
+struct WriteSignalsIgnored {
+    void (*pipe_action)(int) = SIG_DFL;
+    void (*xfsz_action)(int) = SIG_DFL;
+    bool active;
+    explicit WriteSignalsIgnored(bool ignore) : active(ignore)
+    {
+        if (active) {
+            pipe_action = std::signal(SIGPIPE, SIG_IGN);
+            xfsz_action = std::signal(SIGXFSZ, SIG_IGN);
+        }
+    }
+    ~WriteSignalsIgnored()
+    {
+        if (active) {
+            (void)std::signal(SIGPIPE, pipe_action);
+            (void)std::signal(SIGXFSZ, xfsz_action);
+        }
+    }
+    WriteSignalsIgnored(const WriteSignalsIgnored &) = delete;
+    WriteSignalsIgnored &operator=(const WriteSignalsIgnored &) = delete;
+};
+
 void run_calls(benchmark::State &state, const char *path, Case c)
 {
     LoadedModule m = load_module(path);
@@ -71,7 +106,8 @@ void run_calls(benchmark::State &state, const char *path, Case c)
     float time = i(GENERATOR_IN_TIME);
     const bool advance = c != Case::REPEATED;
     {
-        StdoutRedirected quiet(c == Case::SOFTSTART_TO_FILE);
+        StdoutRedirected quiet(c == Case::SOFTSTART_TO_FILE || c == Case::SOFTSTART_IGNORING_TO_FILE);
+        WriteSignalsIgnored ignored(c == Case::SOFTSTART_IGNORING || c == Case::SOFTSTART_IGNORING_TO_FILE);
         for (int k = 0; k < WARM_UP_CALLS; ++k) {
             time = next_time(time);
             i(GENERATOR_IN_TIME) = time;
@@ -112,6 +148,10 @@ int main(int ARGC, char **ARGV)
     register_case(STEADY_NAME, MODEL_PATH, Case::STEADY);
     register_case("soft-start window, stdout to /dev/null", MODEL_PATH, Case::SOFTSTART);
     register_case("soft-start window, stdout to a file", MODEL_PATH, Case::SOFTSTART_TO_FILE);
+    register_case("soft-start window, signals ignored, /dev/null", MODEL_PATH,
+                  Case::SOFTSTART_IGNORING);
+    register_case("soft-start window, signals ignored, a file", MODEL_PATH,
+                  Case::SOFTSTART_IGNORING_TO_FILE);
     register_case("steady generation, brake engaged", MODEL_PATH, Case::BRAKE);
     register_case("steady generation, brake on and off", MODEL_PATH, Case::BRAKE_CYCLING);
     register_case("repeated calls at one time", MODEL_PATH, Case::REPEATED);

@@ -144,6 +144,31 @@ TEST_P(BrokenStdout, HostSurvivesWithTheSameOutputs)
     EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
 }
 
+// A host that ignores both signals (as genhost and Python do) has its lines
+// written without the guard; the kernel discards what the write raises, and
+// the host's dispositions stay its own.
+TEST_P(BrokenStdout, HostIgnoringBothSignalsSurvivesWithTheSameOutputs)
+{
+    const std::vector<Outputs> reference = reference_outputs();
+    const ChildResult result = run_in_child([&] {
+        if (!GetParam().break_stdout()) {
+            return 4;
+        }
+        signal(SIGPIPE, SIG_IGN);
+        signal(SIGXFSZ, SIG_IGN);
+        const int status = calls_give_reference(reference);
+        if (status != 0) {
+            return status;
+        }
+        struct sigaction pipe_action {};
+        struct sigaction xfsz_action {};
+        sigaction(SIGPIPE, nullptr, &pipe_action);
+        sigaction(SIGXFSZ, nullptr, &xfsz_action);
+        return pipe_action.sa_handler == SIG_IGN && xfsz_action.sa_handler == SIG_IGN ? 0 : 7;
+    });
+    EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Failures, BrokenStdout,
     ::testing::Values(
@@ -218,6 +243,30 @@ TEST_P(HostsOwnPendingSignal, BlockedButNotPendingIsNotLeftPending)
         if (sigismember(&mask, c.signal) != 1) {
             return 6;
         }
+        return sigismember(&pending, c.signal) == 1 ? 5 : 0;
+    });
+    EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
+}
+
+// Ignoring a signal does not discard it while the thread blocks it: the
+// kernel keeps it pending. Such a host still gets the guard, and the signal
+// the call's write raised is not left pending.
+TEST_P(HostsOwnPendingSignal, IgnoredButBlockedIsNotLeftPending)
+{
+    const PendingCase &c = GetParam();
+    const ChildResult result = run_in_child([&c] {
+        sigset_t only;
+        sigemptyset(&only);
+        sigaddset(&only, c.signal);
+        sigprocmask(SIG_BLOCK, &only, nullptr);
+        if (!c.break_stdout()) {
+            return 4;
+        }
+        signal(SIGPIPE, SIG_IGN);
+        signal(SIGXFSZ, SIG_IGN);
+        (void)run_calls();
+        sigset_t pending;
+        sigpending(&pending);
         return sigismember(&pending, c.signal) == 1 ? 5 : 0;
     });
     EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
@@ -308,6 +357,8 @@ TEST(BrokenStdoutSignals, ChangedBetweenCallsIsStillGuarded)
                                     }}};
     for (const FailureCase &change : changes) {
         const ChildResult result = run_in_child([&] {
+            signal(SIGPIPE, SIG_DFL);   // a host that never thought about either
+            signal(SIGXFSZ, SIG_DFL);
             char path[] = "/tmp/generator-stdout-XXXXXX";
             const int file = mkstemp(path);
             if (file < 0 || dup2(file, STDOUT_FILENO) < 0) {
@@ -334,6 +385,40 @@ TEST(BrokenStdoutSignals, ChangedBetweenCallsIsStillGuarded)
                 return 6;   // the two calls before the change wrote their lines
             }
             return std::memcmp(got.data(), reference.data(), reference.size() * sizeof(Outputs)) == 0 ? 0 : 1;
+        });
+        EXPECT_TRUE(result.exited && result.exit_code == 0) << change.name << ": " << describe(result);
+    }
+}
+
+// The guard is decided again when a window opens: a host that ignored both
+// signals through one window and takes the default actions back before the
+// next cut-in has that window's lines guarded.
+TEST(BrokenStdoutSignals, DefaultActionsTakenBackBetweenWindowsAreGuarded)
+{
+    const FailureCase changes[] = {{"reader_gone", pipe_without_reader},
+                                   {"file_size_limit", file_size_limit_reached}};
+    const std::vector<Call> calls = {{0.02F, 15.95F, 1}, {0.04F, 15.95F, 1}, {0.06F, 15.95F, 0},
+                                     {0.08F, 15.95F, 1}, {0.10F, 15.95F, 1}};
+    for (const FailureCase &change : changes) {
+        const ChildResult result = run_in_child([&] {
+            signal(SIGPIPE, SIG_IGN);
+            signal(SIGXFSZ, SIG_IGN);
+            const int devnull = open("/dev/null", O_WRONLY);
+            if (devnull < 0 || dup2(devnull, STDOUT_FILENO) < 0) {
+                return 4;
+            }
+            LoadedGenerator generator;
+            for (std::size_t k = 0; k < calls.size(); ++k) {
+                if (k == 3 && !change.break_stdout()) {   // after the call that switched off
+                    return 4;
+                }
+                const Inputs in = make_inputs(softstart_parameters(), calls[k]);
+                Outputs out{};
+                generator.call(in.data(), out.data());
+            }
+            sigset_t pending;
+            sigpending(&pending);
+            return sigismember(&pending, SIGPIPE) == 1 || sigismember(&pending, SIGXFSZ) == 1 ? 3 : 0;
         });
         EXPECT_TRUE(result.exited && result.exit_code == 0) << change.name << ": " << describe(result);
     }

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <csignal>
 #include <ctime>
+#include <initializer_list>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -53,23 +54,29 @@ sigset_t WRITE_SIGNAL_SET() noexcept
 
 const sigset_t WRITE_SIGNALS = WRITE_SIGNAL_SET();
 
-} // namespace
-
-// A write to a pipe or socket whose reader has gone raises SIGPIPE, and a
-// write beyond the file-size limit (RLIMIT_FSIZE) raises SIGXFSZ; the
-// default action of either kills the host. Both are blocked for this thread
-// around the write (a host may point descriptor 1 anywhere between two
-// calls, so no line goes without it); a signal that the write itself raised
-// (EPIPE, EFBIG) is then taken off the pending set before the mask is
-// restored. One that was pending before the call belongs to the host and is
-// left alone. Only a signal the thread already blocked can have been
-// pending: one it did not block would have been delivered before the call.
-// So the pending set is read only in that rare case, and the common line
-// costs the write and the two mask changes.
-void WRITE_STDOUT(const char *TEXT, std::size_t LENGTH)
+// Whether both signals are ignored by the process and neither is blocked by
+// this thread: then a signal the write raises is discarded by the kernel
+// before it is ever pending, and the write needs no guard.
+bool WRITE_SIGNALS_DISCARDED() noexcept
 {
-    const int SAVED_ERRNO = errno;
+    struct sigaction ACTION {};
+    for (const int SIGNAL : {SIGPIPE, SIGXFSZ}) {
+        if (sigaction(SIGNAL, nullptr, &ACTION) != 0 || ACTION.sa_handler != SIG_IGN) {
+            return false;
+        }
+    }
+    sigset_t MASK;
+    sigemptyset(&MASK);
+    return pthread_sigmask(SIG_BLOCK, nullptr, &MASK) == 0 && sigismember(&MASK, SIGPIPE) == 0 &&
+           sigismember(&MASK, SIGXFSZ) == 0;
+}
 
+// The guard's decision for the lines since the last RECHECK.
+bool UNGUARDED = false;
+
+// Writes with both signals blocked for this thread around the write.
+void GUARDED_WRITE(const char *TEXT, std::size_t LENGTH)
+{
     sigset_t OLD_MASK;
     const bool MASKED = pthread_sigmask(SIG_BLOCK, &WRITE_SIGNALS, &OLD_MASK) == 0;
 
@@ -94,6 +101,42 @@ void WRITE_STDOUT(const char *TEXT, std::size_t LENGTH)
             DISCARD_PENDING(SIGXFSZ);
         }
         pthread_sigmask(SIG_SETMASK, &OLD_MASK, nullptr);
+    }
+}
+
+} // namespace
+
+// A write to a pipe or socket whose reader has gone raises SIGPIPE, and a
+// write beyond the file-size limit (RLIMIT_FSIZE) raises SIGXFSZ; the
+// default action of either kills the host. Where descriptor 1 points does
+// not matter (a host may point it anywhere between two calls): what the
+// signals do is decided by their dispositions and this thread's mask.
+//
+// A host that ignores both (genhost does, Python does) and blocks neither
+// has the kernel discard them: its lines go out in the write alone. That is
+// decided at the first line of each soft-start window (RECHECK), with three
+// system calls, and holds for the window's lines; a host that takes back
+// its SIG_IGN in the middle of a window is a host that has asked for the
+// default action.
+//
+// Any other host gets the guard on every line: both signals are blocked for
+// this thread around the write, and a signal that the write itself raised
+// (EPIPE, EFBIG) is taken off the pending set before the mask is restored.
+// One that was pending before the call belongs to the host and is left
+// alone. Only a signal the thread already blocked can have been pending:
+// one it did not block would have been delivered before the call. So the
+// pending set is read only in that rare case, and the guarded line costs the
+// write and the two mask changes.
+void WRITE_STDOUT(const char *TEXT, std::size_t LENGTH, bool RECHECK)
+{
+    const int SAVED_ERRNO = errno;
+    if (RECHECK) {
+        UNGUARDED = WRITE_SIGNALS_DISCARDED();
+    }
+    if (UNGUARDED) {
+        (void)WRITE_ALL(STDOUT_FILENO, TEXT, LENGTH, SYSTEM_WRITE);
+    } else {
+        GUARDED_WRITE(TEXT, LENGTH);
     }
     errno = SAVED_ERRNO;
 }

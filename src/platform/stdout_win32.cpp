@@ -13,8 +13,10 @@
 // file and a pipe all take WriteFile; a broken pipe only returns an error.
 // The handle is looked up on every call, so a host that redirects its
 // standard output with SetStdHandle gets the lines where it sent them.
-void WRITE_STDOUT(const char *TEXT, std::size_t LENGTH)
+// No write raises a signal here, so there is no guard to decide.
+void WRITE_STDOUT(const char *TEXT, std::size_t LENGTH, bool RECHECK)
 {
+    (void)RECHECK;
     const DWORD SAVED_ERROR = GetLastError();
     const HANDLE STDOUT_HANDLE = GetStdHandle(STD_OUTPUT_HANDLE);
     if (STDOUT_HANDLE != nullptr && STDOUT_HANDLE != INVALID_HANDLE_VALUE) {

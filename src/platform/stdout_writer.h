@@ -9,6 +9,8 @@
 // closed or broken descriptor, a full disk or a descriptor that would block
 // drops the line; an interrupted or partial write goes on with the rest.
 // No signal reaches the host because of the write, and errno is preserved.
-void WRITE_STDOUT(const char *TEXT, std::size_t LENGTH);
+// RECHECK asks that the write's guard be decided afresh (see the POSIX
+// writer); the lines that follow keep that decision until the next RECHECK.
+void WRITE_STDOUT(const char *TEXT, std::size_t LENGTH, bool RECHECK);
 
 #endif
