@@ -71,8 +71,11 @@ public:
     long long calls() const { return calls_; }
 
 private:
-    void call(float time_s, float shaft_speed_rad_s, float generator_switch, float brake_switch);
-    bool update_connected(float shaft_speed_rad_s, float generator_switch);
+    void call_each(long count, const float *time_s, const float *shaft_speed_rad_s, const float *generator_switch,
+                   const float *brake_switch, float *torque_nm, float *power_kw, std::uint8_t *wrote);
+    RangeExcursions judge_each(long count, const float *time_s, const float *shaft_speed_rad_s,
+                               const float *generator_switch, const float *torque_nm, const float *power_kw,
+                               std::uint8_t *broken);
 
     generator_slip_fn entry_;
     float *input_;
