@@ -34,6 +34,9 @@ bool LineCapture::append(const char *text, std::size_t length)
     }
     std::memcpy(bytes_ + size_, text, length);
     size_ += length;
+    if (mark_ != nullptr) {
+        *mark_ = 1;
+    }
     return true;
 }
 
@@ -124,8 +127,8 @@ long CallContext::run(long count, const float *time_s, const float *shaft_speed_
 // With this context's capture active on the thread. The members the loop
 // needs are read once into locals: the opaque call, and each byte stored,
 // could change a member as far as the compiler knows, and would have every
-// one of them loaded again per call. Nothing but the library's own lines
-// grows the capture, so the size after one call is the size before the next.
+// one of them loaded again per call. The capture marks the call that wrote
+// a line itself, so that the loop compares nothing per call.
 void CallContext::call_each(long count, const float *time_s, const float *shaft_speed_rad_s,
                             const float *generator_switch, const float *brake_switch, float *torque_nm,
                             float *power_kw, std::uint8_t *wrote)
@@ -133,19 +136,21 @@ void CallContext::call_each(long count, const float *time_s, const float *shaft_
     const generator_slip_fn entry = entry_;
     float *const input = input_;
     float *const output = output_;
-    std::size_t before = capture_.size();
+    if (count <= 0) {
+        return;
+    }
+    std::memset(wrote, 0, static_cast<std::size_t>(count));
     for (long k = 0; k < count; ++k) {
         input[GENERATOR_INDEX(GENERATOR_IN_TIME)] = time_s[k];
         input[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = shaft_speed_rad_s[k];
         input[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = generator_switch[k];
         input[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = brake_switch[k];
+        capture_.set_mark(wrote + k);
         entry(nullptr, input, nullptr, output);
         torque_nm[k] = output[GENERATOR_INDEX(GENERATOR_OUT_TORQUE)];
         power_kw[k] = output[GENERATOR_INDEX(GENERATOR_OUT_POWER)];
-        const std::size_t after = capture_.size();
-        wrote[k] = after != before ? 1 : 0;
-        before = after;
     }
+    capture_.set_mark(nullptr);
 }
 
 // Judged after the calls, from their inputs and outputs alone: a loop

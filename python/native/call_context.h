@@ -18,7 +18,9 @@ public:
     LineCapture &operator=(const LineCapture &) = delete;
     ~LineCapture();
 
+    // Appends, and where a mark is set, sets it to 1 once the bytes are kept.
     bool append(const char *text, std::size_t length);
+    void set_mark(std::uint8_t *mark) { mark_ = mark; }
     const char *data() const { return bytes_; }
     std::size_t size() const { return size_; }
     std::size_t lost() const { return lost_; }
@@ -28,6 +30,7 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
     std::size_t lost_ = 0;
+    std::uint8_t *mark_ = nullptr;
 };
 
 // What a run's judgement adds up to, in the units the package reports.
