@@ -49,6 +49,14 @@ struct OperatingRange {
     double quiet_high_rad_s;
 };
 
+// Whether a generator speed lies in the band that breaks no rule, connected
+// or not; false for a NaN speed. In line, for the loops that judge a step
+// by it before anything else.
+inline bool in_quiet_band(const OperatingRange &range, double generator_speed_rad_s)
+{
+    return generator_speed_rad_s > range.quiet_low_rad_s && generator_speed_rad_s < range.quiet_high_rad_s;
+}
+
 // `overspeed_factor` is a multiple of synchronous speed (> 1).
 OperatingRange operating_range(const GeneratorParameters &parameters,
                                double overspeed_factor = DEFAULT_OVERSPEED_FACTOR);

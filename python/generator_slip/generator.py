@@ -296,9 +296,13 @@ class Generator:
         speed = _channel_array("shaft_speed_rad_s", shaft_speed_rad_s, count)
         on = _channel_array("generator_on", generator_on, count)
         brake = _channel_array("brake_on", brake_on, count)
+        # Scanned in the native half where there is one: in place, without
+        # the temporary arrays numpy's test makes.
+        native = self._native if self._context is not None else None
         for name, array, given in (("time_s", time, time_s), ("shaft_speed_rad_s", speed, shaft_speed_rad_s),
                                    ("generator_on", on, generator_on), ("brake_on", brake, brake_on)):
-            _refuse_non_finite_array(name, array, given)
+            index = _first_non_finite(array) if native is None else native_calls.first_non_finite(native, array)
+            _refuse_non_finite_array(name, array, given, index)
         if self._context is not None:
             result = self._run_native(time, speed, on, brake)
         else:
@@ -438,10 +442,14 @@ def _outside_range(totals, rule_keys: dict, time: np.ndarray, broken: np.ndarray
     }
 
 
-def _refuse_non_finite_array(name: str, array: np.ndarray, given) -> None:
+def _first_non_finite(array: np.ndarray) -> int:
+    """The index of the first value that is not finite; the array's length if none."""
     bad = ~np.isfinite(array)
-    if bad.any():
-        index = int(np.argmax(bad))
+    return int(np.argmax(bad)) if bad.any() else array.shape[0]
+
+
+def _refuse_non_finite_array(name: str, array: np.ndarray, given, index: int) -> None:
+    if index < array.shape[0]:
         original = np.asarray(given)
         value = original.reshape(-1)[index] if original.ndim else original
         raise InputValueError(f"{name}[{index}] must be finite as a 32-bit float, not {value!r}; "

@@ -93,6 +93,7 @@ def _declare(library: ctypes.CDLL) -> None:
         "gsc_calls": (ctypes.c_longlong, [ctypes.c_void_p]),
         "gsc_run": (ctypes.c_long, [ctypes.c_void_p, ctypes.c_long] + [float_p] * 6 + [byte_p, byte_p,
                                                                                       ctypes.POINTER(RangeTotals)]),
+        "gsc_first_non_finite": (ctypes.c_long, [float_p, ctypes.c_long]),
         "gsc_captured_size": (ctypes.c_size_t, [ctypes.c_void_p]),
         "gsc_captured_lost": (ctypes.c_size_t, [ctypes.c_void_p]),
         "gsc_captured_copy": (ctypes.c_size_t, [ctypes.c_void_p, ctypes.c_size_t, ctypes.c_char_p, ctypes.c_size_t]),
@@ -123,6 +124,11 @@ def range_rule_keys(library: ctypes.CDLL) -> dict:
             return keys
         keys[bit] = key.decode()
         bit <<= 1
+
+
+def first_non_finite(library: ctypes.CDLL, array) -> int:
+    """The index of the first value of a contiguous float32 array that is not finite; its length if none."""
+    return library.gsc_first_non_finite(array.ctypes.data_as(ctypes.POINTER(ctypes.c_float)), array.shape[0])
 
 
 def captured_bytes(library: ctypes.CDLL, context: int) -> bytes:

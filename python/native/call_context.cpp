@@ -34,6 +34,9 @@ bool LineCapture::append(const char *text, std::size_t length)
     }
     std::memcpy(bytes_ + size_, text, length);
     size_ += length;
+    if (mark_ != nullptr) {
+        *mark_ = 1;
+    }
     return true;
 }
 
@@ -49,6 +52,27 @@ GeneratorParameters parameters_of(const float *input)
     return parameters;
 }
 
+// The library's cut-in rule as genhost follows it: switched on (the channel
+// rounded as the library rounds it), a generator cuts in once its slip, in
+// the float the library forms, is not below zero; switched off, it is
+// disconnected. Of plain values, not members, so that a loop keeps them in
+// registers (see CallContext::call_each).
+bool connected_after(bool connected, float shaft_speed_rad_s, float generator_switch, float gearbox_ratio,
+                     double synchronous_speed_rad_s)
+{
+    if (ROUND_SWITCH(generator_switch) == 0) {
+        return false;
+    }
+    if (connected) {
+        return true;
+    }
+    const float generator_speed =
+        static_cast<float>(static_cast<double>(shaft_speed_rad_s) * static_cast<double>(gearbox_ratio));
+    const double omega_s = synchronous_speed_rad_s;
+    const float slip = static_cast<float>((static_cast<double>(generator_speed) - omega_s) / omega_s);
+    return slip >= 0.0F;
+}
+
 } // namespace
 
 CallContext::CallContext(generator_slip_fn entry, float *input, float *output, double overspeed_factor)
@@ -57,35 +81,6 @@ CallContext::CallContext(generator_slip_fn entry, float *input, float *output, d
     const GeneratorParameters parameters = parameters_of(input);
     range_ = operating_range(parameters, overspeed_factor);
     gearbox_ratio_ = parameters.at(GENERATOR_IN_GEARBOX_RATIO);
-}
-
-// With this context's capture active on the thread.
-void CallContext::call(float time_s, float shaft_speed_rad_s, float generator_switch, float brake_switch)
-{
-    input_[GENERATOR_INDEX(GENERATOR_IN_TIME)] = time_s;
-    input_[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = shaft_speed_rad_s;
-    input_[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = generator_switch;
-    input_[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = brake_switch;
-    entry_(nullptr, input_, nullptr, output_);
-    ++calls_;
-}
-
-// The library's cut-in rule as genhost follows it: switched on (the channel
-// rounded as the library rounds it), a generator cuts in once its slip, in
-// the float the library forms, is not below zero; switched off, it is
-// disconnected.
-bool CallContext::update_connected(float shaft_speed_rad_s, float generator_switch)
-{
-    if (ROUND_SWITCH(generator_switch) == 0) {
-        connected_ = false;
-    } else if (!connected_) {
-        const float generator_speed =
-            static_cast<float>(static_cast<double>(shaft_speed_rad_s) * static_cast<double>(gearbox_ratio_));
-        const double omega_s = range_.synchronous_speed_rad_s;
-        const float slip = static_cast<float>((static_cast<double>(generator_speed) - omega_s) / omega_s);
-        connected_ = slip >= 0.0F;
-    }
-    return connected_;
 }
 
 int CallContext::step()
@@ -102,7 +97,7 @@ int CallContext::step()
     entry_(nullptr, input_, nullptr, output_);
     set_active_capture(nullptr);
     ++calls_;
-    update_connected(values[1], values[2]);
+    connected_ = connected_after(connected_, values[1], values[2], gearbox_ratio_, range_.synchronous_speed_rad_s);
     return capture_.lost() == lost ? CALL_OK : CALL_LINES_LOST;
 }
 
@@ -111,29 +106,12 @@ long CallContext::run(long count, const float *time_s, const float *shaft_speed_
                       std::uint8_t *broken, RangeTotals &totals)
 {
     const std::size_t lost = capture_.lost();
-    RangeExcursions excursions;
     set_active_capture(&capture_);
-    for (long k = 0; k < count; ++k) {
-        const std::size_t before = capture_.size();
-        call(time_s[k], shaft_speed_rad_s[k], generator_switch[k], brake_switch[k]);
-        torque_nm[k] = output_[GENERATOR_INDEX(GENERATOR_OUT_TORQUE)];
-        power_kw[k] = output_[GENERATOR_INDEX(GENERATOR_OUT_POWER)];
-        wrote[k] = capture_.size() != before ? 1 : 0;
-    }
+    call_each(count, time_s, shaft_speed_rad_s, generator_switch, brake_switch, torque_nm, power_kw, wrote);
     set_active_capture(nullptr);
-    // Judged after the calls, from their inputs and outputs alone: a loop
-    // without the opaque call keeps its state in registers.
-    for (long k = 0; k < count; ++k) {
-        const double speed = shaft_speed_rad_s[k];
-        OperatingSample sample{};
-        sample.connected = update_connected(shaft_speed_rad_s[k], generator_switch[k]);
-        sample.generator_speed_rad_s =
-            static_cast<double>(static_cast<float>(speed * static_cast<double>(gearbox_ratio_)));
-        // The output torque acts on the shaft; the shaft delivers its opposite.
-        sample.shaft_power_w = -static_cast<double>(torque_nm[k]) * speed;
-        sample.electrical_power_w = static_cast<double>(power_kw[k]) * 1000.0;
-        broken[k] = static_cast<std::uint8_t>(record_range_step(excursions, range_, time_s[k], sample));
-    }
+    calls_ += count;
+    const RangeExcursions excursions = judge_each(count, time_s, shaft_speed_rad_s, generator_switch, torque_nm,
+                                                  power_kw, broken);
     totals.steps = excursions.steps;
     totals.first_time_s = excursions.first_time_s;
     totals.last_time_s = excursions.last_time_s;
@@ -144,4 +122,69 @@ long CallContext::run(long count, const float *time_s, const float *shaft_speed_
     totals.overspeed_limit_rad_s = range_.overspeed_limit_rad_s;
     totals.rules = excursions.rules;
     return capture_.lost() == lost ? count : static_cast<long>(CALL_LINES_LOST);
+}
+
+// With this context's capture active on the thread. The members the loop
+// needs are read once into locals: the opaque call, and each byte stored,
+// could change a member as far as the compiler knows, and would have every
+// one of them loaded again per call. The capture marks the call that wrote
+// a line itself, so that the loop compares nothing per call.
+void CallContext::call_each(long count, const float *time_s, const float *shaft_speed_rad_s,
+                            const float *generator_switch, const float *brake_switch, float *torque_nm,
+                            float *power_kw, std::uint8_t *wrote)
+{
+    const generator_slip_fn entry = entry_;
+    float *const input = input_;
+    float *const output = output_;
+    if (count <= 0) {
+        return;
+    }
+    std::memset(wrote, 0, static_cast<std::size_t>(count));
+    for (long k = 0; k < count; ++k) {
+        input[GENERATOR_INDEX(GENERATOR_IN_TIME)] = time_s[k];
+        input[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = shaft_speed_rad_s[k];
+        input[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = generator_switch[k];
+        input[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = brake_switch[k];
+        capture_.set_mark(wrote + k);
+        entry(nullptr, input, nullptr, output);
+        torque_nm[k] = output[GENERATOR_INDEX(GENERATOR_OUT_TORQUE)];
+        power_kw[k] = output[GENERATOR_INDEX(GENERATOR_OUT_POWER)];
+    }
+    capture_.set_mark(nullptr);
+}
+
+// Judged after the calls, from their inputs and outputs alone: a loop
+// without the opaque call keeps its state in registers, the more so with
+// the range, the ratio and the connection in locals (see call_each).
+RangeExcursions CallContext::judge_each(long count, const float *time_s, const float *shaft_speed_rad_s,
+                                        const float *generator_switch, const float *torque_nm,
+                                        const float *power_kw, std::uint8_t *broken)
+{
+    const OperatingRange range = range_;
+    const float gearbox_ratio = gearbox_ratio_;
+    bool connected = connected_;
+    RangeExcursions excursions;
+    for (long k = 0; k < count; ++k) {
+        const double speed = shaft_speed_rad_s[k];
+        const double generator_speed =
+            static_cast<double>(static_cast<float>(speed * static_cast<double>(gearbox_ratio)));
+        // The steady step, decided first: connected, the switch held at 1
+        // (on, rounded or not), so connected still, at a speed that breaks
+        // no rule.
+        if (connected && generator_switch[k] == 1.0F && in_quiet_band(range, generator_speed)) {
+            broken[k] = 0;
+            continue;
+        }
+        connected = connected_after(connected, shaft_speed_rad_s[k], generator_switch[k], gearbox_ratio,
+                                    range.synchronous_speed_rad_s);
+        OperatingSample sample{};
+        sample.connected = connected;
+        sample.generator_speed_rad_s = generator_speed;
+        // The output torque acts on the shaft; the shaft delivers its opposite.
+        sample.shaft_power_w = -static_cast<double>(torque_nm[k]) * speed;
+        sample.electrical_power_w = static_cast<double>(power_kw[k]) * 1000.0;
+        broken[k] = static_cast<std::uint8_t>(record_range_step(excursions, range, time_s[k], sample));
+    }
+    connected_ = connected;
+    return excursions;
 }

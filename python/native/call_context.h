@@ -18,7 +18,9 @@ public:
     LineCapture &operator=(const LineCapture &) = delete;
     ~LineCapture();
 
+    // Appends, and where a mark is set, sets it to 1 once the bytes are kept.
     bool append(const char *text, std::size_t length);
+    void set_mark(std::uint8_t *mark) { mark_ = mark; }
     const char *data() const { return bytes_; }
     std::size_t size() const { return size_; }
     std::size_t lost() const { return lost_; }
@@ -28,6 +30,7 @@ private:
     std::size_t size_ = 0;
     std::size_t capacity_ = 0;
     std::size_t lost_ = 0;
+    std::uint8_t *mark_ = nullptr;
 };
 
 // What a run's judgement adds up to, in the units the package reports.
@@ -71,8 +74,11 @@ public:
     long long calls() const { return calls_; }
 
 private:
-    void call(float time_s, float shaft_speed_rad_s, float generator_switch, float brake_switch);
-    bool update_connected(float shaft_speed_rad_s, float generator_switch);
+    void call_each(long count, const float *time_s, const float *shaft_speed_rad_s, const float *generator_switch,
+                   const float *brake_switch, float *torque_nm, float *power_kw, std::uint8_t *wrote);
+    RangeExcursions judge_each(long count, const float *time_s, const float *shaft_speed_rad_s,
+                               const float *generator_switch, const float *torque_nm, const float *power_kw,
+                               std::uint8_t *broken);
 
     generator_slip_fn entry_;
     float *input_;

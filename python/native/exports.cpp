@@ -1,5 +1,6 @@
 // The C face of the package's native half, called through ctypes.
 #include "call_context.h"
+#include "first_non_finite.h"
 #include "global/global.h"
 #include "parameter_table.h"
 #include "stdout_route.h"
@@ -40,6 +41,13 @@ GSC_EXPORT long gsc_run(CallContext *context, long count, const float *time_s, c
 {
     return context->run(count, time_s, shaft_speed_rad_s, generator_switch, brake_switch, torque_nm, power_kw, wrote,
                         broken, *totals);
+}
+
+// The index of an array's first value that is not finite, `count` if none:
+// run's arrays are judged here, before any call, as step judges its values.
+GSC_EXPORT long gsc_first_non_finite(const float *values, long count)
+{
+    return first_non_finite(values, count);
 }
 
 GSC_EXPORT std::size_t gsc_captured_size(const CallContext *context)

@@ -184,6 +184,22 @@ def test_non_finite_inputs_are_refused_before_the_call(params_file, library, cal
         assert generator.calls == len(good)
 
 
+def test_runs_name_the_first_non_finite_element_of_a_long_array(params_file, library, call_path):
+    # Long arrays are scanned in blocks: the first element refused is named
+    # wherever it falls, at either end of a block, in the last part block,
+    # or behind a later one.
+    count = 3000
+    with Generator(params_file, library) as generator:
+        for first, later in [(0, None), (1023, 1024), (1024, None), (2047, 2999), (2048, None), (2999, None)]:
+            speed = np.full(count, 1.8)
+            speed[first] = math.nan
+            if later is not None:
+                speed[later] = math.inf
+            with pytest.raises(InputValueError, match=rf"^shaft_speed_rad_s\[{first}\] must be finite .*not nan;"):
+                generator.run(np.arange(count) * 1e-3, speed)
+        assert generator.calls == 0
+
+
 @pytest.mark.parametrize("preset, bits", [("win64", 64), ("win32", 32)])
 def test_the_projects_windows_dlls_are_refused_by_name(top, params_file, preset, bits):
     dll = top / "build" / preset / "GENERATOR.dll"

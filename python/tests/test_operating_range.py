@@ -89,6 +89,31 @@ def test_the_connection_carries_over_from_steps_to_runs(parameters, library):
         assert waiting.run(time, below).outside_range is None
 
 
+# (generator switch, whether the library takes it as on): rounded to the
+# nearest integer, halves to even, of which the low 32 bits are kept.
+SWITCHES = [(1.0, True), (0.4, False), (0.5, False), (0.6, True), (1.5, True), (2.5, True), (-0.6, True),
+            (-0.5, False), (3e9, True), (4294967296.0, False)]
+
+
+@pytest.mark.parametrize("switch, on", SWITCHES)
+def test_the_connection_follows_the_switch_as_the_library_rounds_it(parameters, library, switch, on):
+    # Beyond the pull-out slip only a connected generator breaks the slip
+    # rule. After cutting in at 1, or after waiting switched off, the switch
+    # is held either there, or within rated slip before motoring far below
+    # synchronous speed at 1, where none cuts in that was not connected.
+    # (Cutting in beyond rated slip, the torque lag rising, it breaks the
+    # power rule too.)
+    calls = 50
+    for first in (1.0, 0.0):
+        for phases in ([(first, 0.5), (switch, 3.0)], [(first, 0.5), (switch, 0.5), (1.0, -3.0)]):
+            speed = np.concatenate([np.full(calls, _shaft_speed(parameters, slip)) for _, slip in phases])
+            on_off = np.repeat([s for s, _ in phases], calls)
+            with Generator(parameters, library) as generator:
+                rules = generator.run(1e-3 * np.arange(1, speed.size + 1), speed, on_off).range_rules
+            assert not rules[:-calls].any(), phases
+            assert ((rules[-calls:] & PULLOUT) == (PULLOUT if on else 0)).all(), phases
+
+
 @pytest.mark.parametrize("factor", [1.0, 0.5, float("nan"), "fast"])
 def test_unusable_overspeed_factors(params_file, library, factor):
     from generator_slip import GeneratorSlipError

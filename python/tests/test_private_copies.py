@@ -31,9 +31,14 @@ def _calls():
 
 
 def _alone(parameters, library, calls):
+    """Outputs, the bytes written, and for each call whether it wrote a line."""
     with Generator(parameters, library) as generator:
-        outputs = [generator.step(*call) for call in calls]
-        return outputs, generator.softstart_bytes
+        outputs, wrote = [], []
+        for call in calls:
+            before = generator.softstart_line_count
+            outputs.append(generator.step(*call))
+            wrote.append(generator.softstart_line_count > before)
+        return outputs, generator.softstart_bytes, wrote
 
 
 def test_interleaved_generators_equal_each_run_alone(params_file, library):
@@ -46,7 +51,7 @@ def test_interleaved_generators_equal_each_run_alone(params_file, library):
             for generator, out in zip(generators, outputs):
                 out.append(generator.step(*call))
         for parameters, generator, out in zip(variants, generators, outputs):
-            alone_outputs, alone_bytes = _alone(parameters, library, calls)
+            alone_outputs, alone_bytes, _ = _alone(parameters, library, calls)
             assert out == alone_outputs
             assert generator.softstart_bytes == alone_bytes
         # The variants differ, so equality above is not a coincidence of shared state.
@@ -63,9 +68,10 @@ def test_run_equals_step_by_step(params_file, library):
     with Generator(parameters, library) as generator:
         result = generator.run(time, speed, on, brake)
         lines = generator.softstart_line_count
-    outputs, captured = _alone(parameters, library, calls)
+    outputs, captured, wrote = _alone(parameters, library, calls)
     assert list(zip(result.torque_nm.tolist(), result.power_kw.tolist())) == outputs
     assert int(result.softstart_line.sum()) == lines == captured.count(b"\n")
+    assert result.softstart_line.tolist() == wrote and 0 < lines < len(calls)
 
 
 def test_close_unloads_deletes_the_copy_and_refuses_calls(params_file, library):
@@ -133,7 +139,7 @@ def test_generators_in_threads_keep_their_own_lines(params_file, library):
         for thread in threads:
             thread.join(timeout=60)
         for parameters, generator, outputs in zip(variants, generators, results):
-            alone_outputs, alone_bytes = _alone(parameters, library, calls)
+            alone_outputs, alone_bytes, _ = _alone(parameters, library, calls)
             assert outputs == alone_outputs
             assert generator.softstart_bytes == alone_bytes
     finally:
