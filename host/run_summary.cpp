@@ -29,7 +29,7 @@ void RunSummary::extend(Intervals &intervals, bool on, double t, bool was_on)
     }
 }
 
-void RunSummary::follow_speed(const Sample &s, double rpm)
+void RunSummary::follow_speed(const Sample &s)
 {
     if (s.connected && (first_ || !last_.connected)) {
         last_cut_in_s = s.time_s;
@@ -39,6 +39,7 @@ void RunSummary::follow_speed(const Sample &s, double rpm)
     if (!last_cut_in_s) {
         return;
     }
+    const double rpm = generator_speed_rpm(s.state.shaft_speed_rad_s, ratio_);
     if (in_block_ == 0) {
         since_cut_in.push_back({s.time_s, s.time_s, rpm, rpm});
     }
@@ -46,7 +47,9 @@ void RunSummary::follow_speed(const Sample &s, double rpm)
     block.last_time_s = s.time_s;
     block.lowest_rpm = std::min(block.lowest_rpm, rpm);
     block.highest_rpm = std::max(block.highest_rpm, rpm);
-    in_block_ = (in_block_ + 1) % block_steps_;
+    if (++in_block_ == block_steps_) {
+        in_block_ = 0;
+    }
 }
 
 void RunSummary::take(const Sample &s)
@@ -102,7 +105,7 @@ void RunSummary::take(const Sample &s)
             lowest_braked_speed_time_s = s.time_s;
         }
     }
-    follow_speed(s, generator_speed_rpm(s.state.shaft_speed_rad_s, ratio_));
+    follow_speed(s);
     last_ = s;
     first_ = false;
 }

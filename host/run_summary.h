@@ -44,7 +44,7 @@ public:
 
 private:
     static void extend(Intervals &intervals, bool on, double t, bool was_on);
-    void follow_speed(const Sample &s, double rpm);
+    void follow_speed(const Sample &s);
     double step_s_;
     long long block_steps_;
     double ratio_;

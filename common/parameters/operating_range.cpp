@@ -63,8 +63,8 @@ double slip_per_rated_slip(const OperatingRange &range, double generator_speed_r
 
 std::uint32_t broken_range_rules(const OperatingRange &range, const OperatingSample &sample)
 {
-    if (sample.generator_speed_rad_s > range.quiet_low_rad_s && sample.generator_speed_rad_s < range.quiet_high_rad_s) {
-        return 0;  // false for a NaN speed, which the rules below judge as ever
+    if (in_quiet_band(range, sample.generator_speed_rad_s)) {
+        return 0;  // not for a NaN speed, which the rules below judge as ever
     }
     std::uint32_t broken = 0;
     if (sample.generator_speed_rad_s > range.overspeed_limit_rad_s) {
