@@ -45,6 +45,7 @@ void AeroTorque::find_stretch(const Points &table, double x, Stretch &stretch)
     const std::size_t i = last_at_or_below(table, x, stretch.point);
     const auto &point = table[i];
     stretch.from = point.first;
+    stretch.x = point.first;
     stretch.value = point.second;
     if (i + 1 < table.size()) {
         const auto &next = table[i + 1];
@@ -54,6 +55,38 @@ void AeroTorque::find_stretch(const Points &table, double x, Stretch &stretch)
     } else {
         stretch.until = INFINITY;
     }
+}
+
+double AeroTorque::held_value_looked_up(const Points &table, double x, Stretch &stretch)
+{
+    if (x < table.front().first) {
+        return table.front().second;
+    }
+    find_stretch(table, x, stretch);
+    // Nothing below the first point is held from the stretch.
+    stretch.from = std::max(stretch.from, table.front().first);
+    return stretch.value;
+}
+
+const double *AeroTorque::table_end_value(const Points &table, double x)
+{
+    if (x <= table.front().first) {
+        return &table.front().second;
+    }
+    if (x >= table.back().first) {
+        return &table.back().second;
+    }
+    return nullptr;
+}
+
+void AeroTorque::find_interior_stretch(const Points &table, double x, Stretch &stretch)
+{
+    find_stretch(table, x, stretch);
+    // Only what lies strictly between the end points is interpolated.
+    if (!(stretch.from > table.front().first)) {
+        stretch.from = std::nextafter(table.front().first, INFINITY);
+    }
+    stretch.until = std::min(stretch.until, table.back().first);
 }
 
 AeroTorque::AeroTorque(const AeroSettings &settings)

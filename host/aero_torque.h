@@ -18,18 +18,25 @@ private:
     // The stretch of a table between the point a look-up found last and the
     // next one, with the differences its interpolation takes: the stages of
     // a step and the steps after it ask for nearly the same place, so they
-    // reuse it. A cache only: x lies in [from, until) exactly when a search
-    // finds that point again, and the arithmetic on it is the search's own.
+    // reuse it. A cache only: an x in [from, until) is one for which the
+    // whole look-up, the checks of the table's ends included, finds that
+    // point again, and the arithmetic on it is the look-up's own.
     struct Stretch {
-        double from = NAN;        // the point's x (NaN before the first look-up: nothing lies in it)
-        double until = NAN;       // the next point's x; infinity after the last point
-        double value = 0.0;       // the point's y
+        double from = NAN;        // NaN before the first look-up: nothing lies in it
+        double until = NAN;
+        double x = 0.0;           // the point's
+        double value = 0.0;       // the point's
         double x_span = 0.0;      // next x - x
-        double value_span = 0.0;  // next y - y
-        std::size_t point = 0;    // the point, where the next search starts
-        bool holds(double x) const { return from <= x && x < until; }
+        double value_span = 0.0;  // next value - value
+        std::size_t point = 0;    // where the next search starts
+        bool holds(double at) const { return from <= at && at < until; }
     };
     static void find_stretch(const Points &table, double x, Stretch &stretch);
+    static double held_value_looked_up(const Points &table, double x, Stretch &stretch);
+    // The value interpolation holds at below the first point or above the
+    // last; nullptr between them.
+    static const double *table_end_value(const Points &table, double x);
+    static void find_interior_stretch(const Points &table, double x, Stretch &stretch);
     static double held_value(const Points &table, double x, Stretch &stretch);
     static double interpolated(const Points &table, double x, Stretch &stretch);
     double torque_coefficient(double tip_speed_ratio) const;
@@ -49,37 +56,32 @@ private:
 };
 
 // Wind holds each value from its time until the next entry.
-inline double AeroTorque::held_value(const Points &table, double x, Stretch &stretch)
+[[gnu::always_inline]] inline double AeroTorque::held_value(const Points &table, double x, Stretch &stretch)
 {
-    if (x < table.front().first) {
-        return table.front().second;
+    if (stretch.holds(x)) {
+        return stretch.value;
     }
-    if (!stretch.holds(x)) {
-        find_stretch(table, x, stretch);
-    }
-    return stretch.value;
+    return held_value_looked_up(table, x, stretch);
 }
 
 // As interpolate(), on the stretch.
-inline double AeroTorque::interpolated(const Points &table, double x, Stretch &stretch)
+[[gnu::always_inline]] inline double AeroTorque::interpolated(const Points &table, double x, Stretch &stretch)
 {
-    if (x <= table.front().first) {
-        return table.front().second;
-    }
-    if (x >= table.back().first) {
-        return table.back().second;
-    }
     if (!stretch.holds(x)) {
-        find_stretch(table, x, stretch);
+        const double *end_value = table_end_value(table, x);
+        if (end_value != nullptr) {
+            return *end_value;
+        }
+        find_interior_stretch(table, x, stretch);
     }
-    const double share = (x - stretch.from) / stretch.x_span;
+    const double share = (x - stretch.x) / stretch.x_span;
     return stretch.value + share * stretch.value_span;
 }
 
 // Torque coefficient Cp / lambda. Below the curve's first point the power
 // coefficient runs straight to (0, 0), so the quotient stays finite at
 // standstill; reverse rotation is given the standstill value.
-inline double AeroTorque::torque_coefficient(double tip_speed_ratio) const
+[[gnu::always_inline]] inline double AeroTorque::torque_coefficient(double tip_speed_ratio) const
 {
     if (tip_speed_ratio <= straight_until_ratio_) {
         return straight_coefficient_;
@@ -87,12 +89,11 @@ inline double AeroTorque::torque_coefficient(double tip_speed_ratio) const
     return interpolated(settings_.cp_curve, tip_speed_ratio, stretches_.cp) / tip_speed_ratio;
 }
 
-inline double AeroTorque::operator()(double time_s, double rotor_speed_rad_s) const
+[[gnu::always_inline]] inline double AeroTorque::operator()(double time_s, double rotor_speed_rad_s) const
 {
-    switch (settings_.kind) {
-    case AeroSettings::Kind::Constant: return settings_.constant_torque_nm;
-    case AeroSettings::Kind::TimeTable: return interpolated(settings_.torque_table, time_s, stretches_.torque);
-    case AeroSettings::Kind::Rotor: break;
+    if (settings_.kind != AeroSettings::Kind::Rotor) {
+        return settings_.kind == AeroSettings::Kind::Constant ? settings_.constant_torque_nm
+                                                              : interpolated(settings_.torque_table, time_s, stretches_.torque);
     }
     const double wind = held_value(settings_.wind_steps, time_s, stretches_.wind);
     if (wind <= 0.0) {

@@ -30,7 +30,8 @@ public:
 
     bool torsional() const { return torsional_; }
 
-    Derivative operator()(double t, const DrivetrainState &y, Switches switches)
+    // Inlined into the integrator, which calls it at every stage.
+    [[gnu::always_inline]] Derivative operator()(double t, const DrivetrainState &y, Switches switches)
     {
         const double aero_torque = aero_(t, y.rotor_speed_rad_s);
         const ModelOutputs outputs = model_.evaluate(t, y.shaft_speed_rad_s, switches);

@@ -36,7 +36,7 @@ public:
 
     // Defined here: the drivetrain calls it four times a step, and the
     // library's call is most of what it does.
-    ModelOutputs evaluate(double time_s, double shaft_speed_rad_s, Switches switches)
+    [[gnu::always_inline]] ModelOutputs evaluate(double time_s, double shaft_speed_rad_s, Switches switches)
     {
         const float time = static_cast<float>(time_s);
         const float speed = static_cast<float>(shaft_speed_rad_s);

@@ -20,6 +20,11 @@ void RangeJudge::take(const Sample &s)
         was_outside_ = false;
         return;
     }
+    judge(s);
+}
+
+void RangeJudge::judge(const Sample &s)
+{
     const std::uint32_t broken = record_range_step(excursions_, range_, s.time_s, operating_sample(s, ratio_));
     const bool outside = broken != 0;
     if (outside && !was_outside_) {

@@ -16,7 +16,7 @@ RunSummary::RunSummary(double step_s, long long step_count, double gearbox_ratio
 {
 }
 
-void RunSummary::extend(Intervals &intervals, bool on, double t, bool was_on)
+inline void RunSummary::extend(Intervals &intervals, bool on, double t, bool was_on)
 {
     if (on && !was_on) {
         intervals.emplace_back(t, t);
@@ -29,9 +29,10 @@ void RunSummary::extend(Intervals &intervals, bool on, double t, bool was_on)
     }
 }
 
-void RunSummary::follow_speed(const Sample &s)
+template <bool FRESH>
+inline void RunSummary::follow_speed(const Sample &s)
 {
-    if (s.connected && (first_ || !last_.connected)) {
+    if (s.connected && (FRESH || !last_.connected)) {
         last_cut_in_s = s.time_s;
         since_cut_in.clear();
         in_block_ = 0;
@@ -52,9 +53,10 @@ void RunSummary::follow_speed(const Sample &s)
     }
 }
 
-void RunSummary::take(const Sample &s)
+template <bool FRESH>
+inline void RunSummary::add(const Sample &s)
 {
-    const bool fresh = first_;
+    constexpr bool fresh = FRESH;
     extend(generator_on, s.switches.generator_on, s.time_s, !fresh && last_.switches.generator_on);
     extend(softstart, s.softstart_window, s.time_s, !fresh && last_.softstart_window);
     extend(brake_on, s.switches.brake_on, s.time_s, !fresh && last_.switches.brake_on);
@@ -105,7 +107,17 @@ void RunSummary::take(const Sample &s)
             lowest_braked_speed_time_s = s.time_s;
         }
     }
-    follow_speed(s);
+    follow_speed<FRESH>(s);
+}
+
+// The first sample is told apart once, not at every comparison.
+void RunSummary::take(const Sample &s)
+{
+    if (first_) {
+        add<true>(s);
+        first_ = false;
+    } else {
+        add<false>(s);
+    }
     last_ = s;
-    first_ = false;
 }
