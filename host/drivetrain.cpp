@@ -31,10 +31,13 @@ public:
     bool torsional() const { return torsional_; }
 
     // Inlined into the integrator, which calls it at every stage.
-    [[gnu::always_inline]] Derivative operator()(double t, const DrivetrainState &y, Switches switches)
+    // The switches of the stages to come.
+    void set_switches(Switches switches) { model_.set_switches(switches); }
+
+    [[gnu::always_inline]] Derivative operator()(double t, const DrivetrainState &y)
     {
         const double aero_torque = aero_(t, y.rotor_speed_rad_s);
-        const ModelOutputs outputs = model_.evaluate(t, y.shaft_speed_rad_s, switches);
+        const ModelOutputs outputs = model_.evaluate(t, y.shaft_speed_rad_s);
         const double library_torque = outputs.shaft_torque_nm;
         const double aero_power = aero_torque * y.rotor_speed_rad_s;
         const double library_power = library_torque * y.shaft_speed_rad_s;
@@ -163,8 +166,11 @@ RunRecord run_drivetrain(const Scenario &s, GeneratorModel &model, const std::ve
     record.kinetic_energy_start = f.stored_energy(y);
     double stored = record.kinetic_energy_start;  // of y, as the step ends
     const double half_h = h / 2;
+    // A step's start is the previous step's end, formed by the same expression.
+    double t_next = s.time.start_s + static_cast<double>(0) * h;
     for (long long n = 0; n <= steps; ++n) {
-        const double t = s.time.start_s + static_cast<double>(n) * h;
+        const double t = t_next;
+        t_next = s.time.start_s + static_cast<double>(n + 1) * h;
         if (!y.finite()) {
             record.finite = false;
             record.non_finite_time_s = t;
@@ -179,7 +185,8 @@ RunRecord run_drivetrain(const Scenario &s, GeneratorModel &model, const std::ve
             }
         }
 
-        const Derivative k1 = f(t, y, switches);
+        f.set_switches(switches);
+        const Derivative k1 = f(t, y);
         const Sample sample{n, t, y, switches, model.connected(), model.window_open(), k1.aero_torque_nm,
                             k1.transmitted_torque_nm, k1.outputs};
         for (SampleSink *sink : sinks) {
@@ -192,22 +199,20 @@ RunRecord run_drivetrain(const Scenario &s, GeneratorModel &model, const std::ve
         double quadrature = 0.0;  // of the stored energy's rate over the stages
         if (s.time.method == Integrator::RungeKutta4) {
             const double t_half = s.time.start_s + (static_cast<double>(n) + 0.5) * h;
-            const double t_next = s.time.start_s + static_cast<double>(n + 1) * h;
             const DrivetrainState y2 = advanced(y, k1.rate, half_h);
-            const Derivative k2 = f(t_half, y2, switches);
+            const Derivative k2 = f(t_half, y2);
             const DrivetrainState y3 = advanced(y, k2.rate, half_h);
-            const Derivative k3 = f(t_half, y3, switches);
+            const Derivative k3 = f(t_half, y3);
             const DrivetrainState y4 = advanced(y, k3.rate, h);
-            const Derivative k4 = f(t_next, y4, switches);
+            const Derivative k4 = f(t_next, y4);
             const DrivetrainState *rates[] = {&k1.rate, &k2.rate, &k3.rate, &k4.rate};
             const double weights[] = {1.0 / 6, 2.0 / 6, 2.0 / 6, 1.0 / 6};
             quadrature = h * (weights[0] * f.stored_energy_rate(y, k1.rate) + weights[1] * f.stored_energy_rate(y2, k2.rate) +
                               weights[2] * f.stored_energy_rate(y3, k3.rate) + weights[3] * f.stored_energy_rate(y4, k4.rate));
             y = combined(y, h, rates, weights, 4);
         } else {
-            const double t_next = s.time.start_s + static_cast<double>(n + 1) * h;
             const DrivetrainState y2 = advanced(y, k1.rate, h);
-            const Derivative k2 = f(t_next, y2, switches);
+            const Derivative k2 = f(t_next, y2);
             const DrivetrainState *rates[] = {&k1.rate, &k2.rate};
             const double weights[] = {0.5, 0.5};
             quadrature = h * 0.5 * (f.stored_energy_rate(y, k1.rate) + f.stored_energy_rate(y2, k2.rate));

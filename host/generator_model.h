@@ -36,18 +36,31 @@ public:
 
     // Defined here: the drivetrain calls it four times a step, and the
     // library's call is most of what it does.
-    [[gnu::always_inline]] ModelOutputs evaluate(double time_s, double shaft_speed_rad_s, Switches switches)
+    ModelOutputs evaluate(double time_s, double shaft_speed_rad_s, Switches switches)
+    {
+        set_switches(switches);
+        return evaluate(time_s, shaft_speed_rad_s);
+    }
+
+    // The same in two parts, for a host that calls several times with the
+    // same switches: the library reads its input array afresh on every call
+    // (never writing it), so the switch channels need writing only when they
+    // change.
+    void set_switches(Switches switches)
+    {
+        generator_on_ = switches.generator_on;
+        input_[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = switches.generator_on ? 1.0F : 0.0F;
+        input_[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = switches.brake_on ? 1.0F : 0.0F;
+    }
+    [[gnu::always_inline]] ModelOutputs evaluate(double time_s, double shaft_speed_rad_s)
     {
         const float time = static_cast<float>(time_s);
         const float speed = static_cast<float>(shaft_speed_rad_s);
         input_[GENERATOR_INDEX(GENERATOR_IN_TIME)] = time;
-        input_[GENERATOR_INDEX(GENERATOR_IN_AZIMUTH)] = 0.0F;
         input_[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = speed;
-        input_[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = switches.generator_on ? 1.0F : 0.0F;
-        input_[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = switches.brake_on ? 1.0F : 0.0F;
         entry_(&input_count_, input_, &output_count_, output_);
         ++calls_;
-        if (!switches.generator_on) {  // switched off, disconnected
+        if (!generator_on_) {  // switched off, disconnected
             connected_ = false;
         } else if (!connected_) {
             follow_cut_in(time, speed);
@@ -73,7 +86,8 @@ private:
     generator_slip_fn entry_;
     int32_t input_count_ = GENERATOR_INPUT_COUNT;
     int32_t output_count_ = GENERATOR_OUTPUT_COUNT;
-    float input_[GENERATOR_INPUT_COUNT] = {};
+    float input_[GENERATOR_INPUT_COUNT] = {};  // the azimuth channel stays 0
+    bool generator_on_ = false;
     float output_[GENERATOR_OUTPUT_COUNT] = {};
     float ratio_;
     float synchronous_speed_;

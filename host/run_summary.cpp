@@ -14,6 +14,9 @@ constexpr long long MOST_SPEED_BLOCKS = 20000;
 RunSummary::RunSummary(double step_s, long long step_count, double gearbox_ratio)
     : step_s_(step_s), block_steps_(step_count / MOST_SPEED_BLOCKS + 1), ratio_(gearbox_ratio)
 {
+    // Room for every block the run can fill, so that following the speed
+    // never moves them.
+    since_cut_in.reserve(static_cast<std::size_t>((step_count + 1) / block_steps_ + 1));
 }
 
 inline void RunSummary::extend(Intervals &intervals, bool on, double t, bool was_on)
