@@ -14,9 +14,9 @@ OperatingSample operating_sample(const Sample &s, double gearbox_ratio)
 
 void RangeJudge::take(const Sample &s)
 {
-    // Most steps: the speed alone says the step is inside, and the rest of
-    // the sample is not needed.
-    if (in_quiet_band(range_, s.state.shaft_speed_rad_s * ratio_)) {
+    // Most steps: speed and connection alone say the step is inside, and the
+    // rest of the sample is not needed.
+    if (quiet_step(range_, s.connected, s.state.shaft_speed_rad_s * ratio_)) {
         was_outside_ = false;
         return;
     }

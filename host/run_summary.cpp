@@ -23,12 +23,8 @@ inline void RunSummary::extend(Intervals &intervals, bool on, double t, bool was
 {
     if (on && !was_on) {
         intervals.emplace_back(t, t);
-    }
-    if (on) {
-        intervals.back().second = t;
-    }
-    if (!on && was_on) {
-        intervals.back().second = t;  // it lasted until this step
+    } else if (on || was_on) {
+        intervals.back().second = t;  // on, or off now: it lasted until this step
     }
 }
 
