@@ -40,52 +40,69 @@ double interpolate(const Points &table, double x)
     return interpolate(table, x, hint);
 }
 
-namespace {
-
-// Wind holds each value from its time until the next entry.
-double held_value(const Points &table, double time_s, std::size_t &hint)
+void AeroTorque::find_stretch(const Points &table, double x, Stretch &stretch)
 {
-    if (time_s < table.front().first) {
+    const std::size_t i = last_at_or_below(table, x, stretch.point);
+    const auto &point = table[i];
+    stretch.from = point.first;
+    stretch.x = point.first;
+    stretch.value = point.second;
+    if (i + 1 < table.size()) {
+        const auto &next = table[i + 1];
+        stretch.until = next.first;
+        stretch.x_span = next.first - point.first;
+        stretch.value_span = next.second - point.second;
+    } else {
+        stretch.until = INFINITY;
+    }
+}
+
+double AeroTorque::held_value_looked_up(const Points &table, double x, Stretch &stretch)
+{
+    if (x < table.front().first) {
         return table.front().second;
     }
-    return table[last_at_or_below(table, time_s, hint)].second;
+    find_stretch(table, x, stretch);
+    // Nothing below the first point is held from the stretch.
+    stretch.from = std::max(stretch.from, table.front().first);
+    return stretch.value;
 }
 
-// Torque coefficient Cp / lambda. Below the curve's first point the power
-// coefficient runs straight to (0, 0), so the quotient stays finite at
-// standstill; reverse rotation is given the standstill value.
-double torque_coefficient(const Points &cp_curve, double tip_speed_ratio, std::size_t &hint)
+const double *AeroTorque::table_end_value(const Points &table, double x)
 {
-    const auto &[first_ratio, first_cp] = cp_curve.front().first > 0.0 ? cp_curve.front() : cp_curve[std::min<std::size_t>(1, cp_curve.size() - 1)];
-    if (tip_speed_ratio <= first_ratio) {
-        return first_ratio > 0.0 ? first_cp / first_ratio : 0.0;
+    if (x <= table.front().first) {
+        return &table.front().second;
     }
-    return interpolate(cp_curve, tip_speed_ratio, hint) / tip_speed_ratio;
+    if (x >= table.back().first) {
+        return &table.back().second;
+    }
+    return nullptr;
 }
 
-} // namespace
+void AeroTorque::find_interior_stretch(const Points &table, double x, Stretch &stretch)
+{
+    find_stretch(table, x, stretch);
+    // Only what lies strictly between the end points is interpolated.
+    if (!(stretch.from > table.front().first)) {
+        stretch.from = std::nextafter(table.front().first, INFINITY);
+    }
+    stretch.until = std::min(stretch.until, table.back().first);
+}
 
 AeroTorque::AeroTorque(const AeroSettings &settings)
     : settings_(settings), torque_factor_(0.5 * settings.air_density * 3.141592653589793 * std::pow(settings.radius_m, 3))
 {
+    const Points &cp_curve = settings_.cp_curve;
+    if (!cp_curve.empty()) {
+        const auto &[first_ratio, first_cp] =
+            cp_curve.front().first > 0.0 ? cp_curve.front() : cp_curve[std::min<std::size_t>(1, cp_curve.size() - 1)];
+        straight_until_ratio_ = first_ratio;
+        straight_coefficient_ = first_ratio > 0.0 ? first_cp / first_ratio : 0.0;
+    }
 }
 
 double AeroTorque::wind_speed(double time_s) const
 {
-    return settings_.kind == AeroSettings::Kind::Rotor ? held_value(settings_.wind_steps, time_s, hints_.wind) : 0.0;
+    return settings_.kind == AeroSettings::Kind::Rotor ? held_value(settings_.wind_steps, time_s, stretches_.wind) : 0.0;
 }
 
-double AeroTorque::operator()(double time_s, double rotor_speed_rad_s) const
-{
-    switch (settings_.kind) {
-    case AeroSettings::Kind::Constant: return settings_.constant_torque_nm;
-    case AeroSettings::Kind::TimeTable: return interpolate(settings_.torque_table, time_s, hints_.torque);
-    case AeroSettings::Kind::Rotor: break;
-    }
-    const double wind = wind_speed(time_s);
-    if (wind <= 0.0) {
-        return 0.0;
-    }
-    const double tip_speed_ratio = std::max(0.0, rotor_speed_rad_s * settings_.radius_m / wind);
-    return torque_factor_ * wind * wind * torque_coefficient(settings_.cp_curve, tip_speed_ratio, hints_.cp);
-}

@@ -51,45 +51,29 @@ void CsvWriter::header(const std::vector<std::string> &names)
 // a call into stdio per field cost more than the fields' formatting.
 void CsvWriter::field(const char *text, std::size_t length)
 {
-    if (row_started_) {
-        row_.push_back(',');
+    separate();
+    if (length > row_.size()) {
+        send_row();
+        (void)std::fwrite(text, 1, length, file_);
+        return;
     }
-    row_.append(text, length);
-    row_started_ = true;
-}
-
-template <typename Number>
-void CsvWriter::number(Number value)
-{
-    char buffer[32];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    field(buffer, static_cast<std::size_t>(result.ptr - buffer));
-}
-
-CsvWriter &CsvWriter::operator<<(float value)
-{
-    number(value);
-    return *this;
-}
-
-CsvWriter &CsvWriter::operator<<(double value)
-{
-    number(value);
-    return *this;
-}
-
-CsvWriter &CsvWriter::operator<<(int value)
-{
-    number(value);
-    return *this;
+    make_room(length);
+    std::memcpy(row_.data() + row_length_, text, length);
+    row_length_ += length;
 }
 
 // A failed write sets the stream's error flag, which close() reports.
+void CsvWriter::send_row()
+{
+    (void)std::fwrite(row_.data(), 1, row_length_, file_);
+    row_length_ = 0;
+}
+
 void CsvWriter::end_row()
 {
-    row_.push_back('\n');
-    (void)std::fwrite(row_.data(), 1, row_.size(), file_);
-    row_.clear();
+    make_room(1);
+    row_[row_length_++] = '\n';
+    send_row();
     row_started_ = false;
 }
 

@@ -4,6 +4,7 @@
 #include "number_text.h"
 
 #include <array>
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,19 +20,49 @@ public:
     CsvWriter &operator=(const CsvWriter &) = delete;
 
     void header(const std::vector<std::string> &names);
-    CsvWriter &operator<<(float value);
-    CsvWriter &operator<<(double value);
-    CsvWriter &operator<<(int value);
+    CsvWriter &operator<<(float value) { return number(value); }
+    CsvWriter &operator<<(double value) { return number(value); }
+    CsvWriter &operator<<(int value) { return number(value); }
     void end_row();
     void close();  // throws OutputError when the data did not reach the file
     int descriptor() const { return fileno(file_); }
 
 private:
+    // Room for any number to_chars writes in its shortest form (a double
+    // takes at most 24 characters).
+    static constexpr std::size_t NUMBER_ROOM = 32;
     void field(const char *text, std::size_t length);
+    // Numbers are formatted straight into the row: a row of them is written
+    // to the stream in one call, with no copy on the way.
     template <typename Number>
-    void number(Number value);
+    CsvWriter &number(Number value)
+    {
+        separate();
+        make_room(NUMBER_ROOM);
+        char *const at = row_.data() + row_length_;
+        row_length_ += static_cast<std::size_t>(std::to_chars(at, at + NUMBER_ROOM, value).ptr - at);
+        return *this;
+    }
+    void separate()
+    {
+        if (row_started_) {
+            make_room(1);
+            row_[row_length_++] = ',';
+        }
+        row_started_ = true;
+    }
+    // A row longer than the room (a header of long names) goes to the stream
+    // in pieces: what is composed so far is sent on ahead.
+    void make_room(std::size_t length)
+    {
+        if (row_length_ + length > row_.size()) {
+            send_row();
+        }
+    }
+    void send_row();
     std::string path_;
-    std::string row_;  // the row being composed, written whole by end_row()
+    std::array<char, 1024> row_{};  // the row being composed
+    std::size_t row_length_ = 0;
     std::vector<char> buffer_ = std::vector<char>(1 << 16);
     std::FILE *file_ = nullptr;
     bool row_started_ = false;

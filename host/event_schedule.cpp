@@ -17,6 +17,14 @@ EventSchedule::EventSchedule(const std::vector<SwitchEvent> &events, double step
                      [&events](std::size_t a, std::size_t b) { return events[a].value < events[b].value; });
     std::stable_sort(unarmed_.begin(), unarmed_.end(),
                      [&events](std::size_t a, std::size_t b) { return events[a].armed_from_s < events[b].armed_from_s; });
+    look_ahead();
+}
+
+void EventSchedule::look_ahead()
+{
+    next_due_s_ = next_timed_ < timed_.size() ? time_event_due_from_s(events_[timed_[next_timed_]], step_s_, TimePrecision::Double)
+                                              : INFINITY;
+    next_armed_s_ = next_unarmed_ < unarmed_.size() ? events_[unarmed_[next_unarmed_]].armed_from_s : INFINITY;
 }
 
 const std::vector<std::size_t> &EventSchedule::due(double t, double generator_rpm)
@@ -43,5 +51,6 @@ const std::vector<std::size_t> &EventSchedule::due(double t, double generator_rp
         below_.erase(std::prev(below_.end()));
     }
     std::sort(due_.begin(), due_.end());
+    look_ahead();
     return due_;
 }

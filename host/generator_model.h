@@ -34,7 +34,44 @@ public:
     // `entry` is the library's generator_slip, however it was found.
     GeneratorModel(generator_slip_fn entry, const GeneratorParameters &parameters);
 
-    ModelOutputs evaluate(double time_s, double shaft_speed_rad_s, Switches switches);
+    // Defined here: the drivetrain calls it four times a step, and the
+    // library's call is most of what it does.
+    ModelOutputs evaluate(double time_s, double shaft_speed_rad_s, Switches switches)
+    {
+        set_switches(switches);
+        return evaluate(time_s, shaft_speed_rad_s);
+    }
+
+    // The same in two parts, for a host that calls several times with the
+    // same switches: the library reads its input array afresh on every call
+    // (never writing it), so the switch channels need writing only when they
+    // change.
+    void set_switches(Switches switches)
+    {
+        generator_on_ = switches.generator_on;
+        input_[GENERATOR_INDEX(GENERATOR_IN_ONOFF)] = switches.generator_on ? 1.0F : 0.0F;
+        input_[GENERATOR_INDEX(GENERATOR_IN_BRAKE)] = switches.brake_on ? 1.0F : 0.0F;
+    }
+    [[gnu::always_inline]] ModelOutputs evaluate(double time_s, double shaft_speed_rad_s)
+    {
+        const float time = static_cast<float>(time_s);
+        const float speed = static_cast<float>(shaft_speed_rad_s);
+        input_[GENERATOR_INDEX(GENERATOR_IN_TIME)] = time;
+        input_[GENERATOR_INDEX(GENERATOR_IN_OMEGA)] = speed;
+        entry_(&input_count_, input_, &output_count_, output_);
+        ++calls_;
+        if (!generator_on_) {  // switched off, disconnected
+            connected_ = false;
+        } else if (!connected_) {
+            follow_cut_in(time, speed);
+        }
+        // Judged on the unrounded difference, as the library judges it.
+        window_open_ = connected_ && static_cast<double>(time) - cut_in_time_ < softstart_time_;
+        if (window_open_) {
+            count_window_call(time);
+        }
+        return {output_[GENERATOR_INDEX(GENERATOR_OUT_TORQUE)], output_[GENERATOR_INDEX(GENERATOR_OUT_POWER)]};
+    }
 
     bool connected() const { return connected_; }
     bool window_open() const { return window_open_; }  // on the latest call
@@ -43,14 +80,19 @@ public:
     long long calls() const { return calls_; }
 
 private:
+    void follow_cut_in(float time, float speed);
+    void count_window_call(float time);
+
     generator_slip_fn entry_;
     int32_t input_count_ = GENERATOR_INPUT_COUNT;
     int32_t output_count_ = GENERATOR_OUTPUT_COUNT;
-    float input_[GENERATOR_INPUT_COUNT] = {};
+    float input_[GENERATOR_INPUT_COUNT] = {};  // the azimuth channel stays 0
+    bool generator_on_ = false;
     float output_[GENERATOR_OUTPUT_COUNT] = {};
     float ratio_;
     float synchronous_speed_;
-    float softstart_time_;
+    double softstart_time_;   // the channel's float, widened once
+    double cut_in_time_ = 0.0;  // the latest cut-in's float time, widened
     bool connected_ = false;
     bool window_open_ = false;
     std::vector<CutIn> cut_ins_;

@@ -14,6 +14,17 @@ OperatingSample operating_sample(const Sample &s, double gearbox_ratio)
 
 void RangeJudge::take(const Sample &s)
 {
+    // Most steps: speed and connection alone say the step is inside, and the
+    // rest of the sample is not needed.
+    if (quiet_step(range_, s.connected, s.state.shaft_speed_rad_s * ratio_)) {
+        was_outside_ = false;
+        return;
+    }
+    judge(s);
+}
+
+void RangeJudge::judge(const Sample &s)
+{
     const std::uint32_t broken = record_range_step(excursions_, range_, s.time_s, operating_sample(s, ratio_));
     const bool outside = broken != 0;
     if (outside && !was_outside_) {

@@ -36,6 +36,7 @@ public:
     static constexpr std::size_t KEPT_INTERVALS = 6;
 
 private:
+    [[gnu::noinline]] void judge(const Sample &sample);  // when the speed alone does not decide
     double overspeed_factor_;
     OperatingRange range_;
     double ratio_;

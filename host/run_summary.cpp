@@ -14,24 +14,24 @@ constexpr long long MOST_SPEED_BLOCKS = 20000;
 RunSummary::RunSummary(double step_s, long long step_count, double gearbox_ratio)
     : step_s_(step_s), block_steps_(step_count / MOST_SPEED_BLOCKS + 1), ratio_(gearbox_ratio)
 {
+    // Room for every block the run can fill, so that following the speed
+    // never moves them.
+    since_cut_in.reserve(static_cast<std::size_t>((step_count + 1) / block_steps_ + 1));
 }
 
-void RunSummary::extend(Intervals &intervals, bool on, double t, bool was_on)
+inline void RunSummary::extend(Intervals &intervals, bool on, double t, bool was_on)
 {
     if (on && !was_on) {
         intervals.emplace_back(t, t);
-    }
-    if (on) {
-        intervals.back().second = t;
-    }
-    if (!on && was_on) {
-        intervals.back().second = t;  // it lasted until this step
+    } else if (on || was_on) {
+        intervals.back().second = t;  // on, or off now: it lasted until this step
     }
 }
 
-void RunSummary::follow_speed(const Sample &s, double rpm)
+template <bool FRESH>
+inline void RunSummary::follow_speed(const Sample &s)
 {
-    if (s.connected && (first_ || !last_.connected)) {
+    if (s.connected && (FRESH || !last_.connected)) {
         last_cut_in_s = s.time_s;
         since_cut_in.clear();
         in_block_ = 0;
@@ -39,6 +39,7 @@ void RunSummary::follow_speed(const Sample &s, double rpm)
     if (!last_cut_in_s) {
         return;
     }
+    const double rpm = generator_speed_rpm(s.state.shaft_speed_rad_s, ratio_);
     if (in_block_ == 0) {
         since_cut_in.push_back({s.time_s, s.time_s, rpm, rpm});
     }
@@ -46,12 +47,15 @@ void RunSummary::follow_speed(const Sample &s, double rpm)
     block.last_time_s = s.time_s;
     block.lowest_rpm = std::min(block.lowest_rpm, rpm);
     block.highest_rpm = std::max(block.highest_rpm, rpm);
-    in_block_ = (in_block_ + 1) % block_steps_;
+    if (++in_block_ == block_steps_) {
+        in_block_ = 0;
+    }
 }
 
-void RunSummary::take(const Sample &s)
+template <bool FRESH>
+inline void RunSummary::add(const Sample &s)
 {
-    const bool fresh = first_;
+    constexpr bool fresh = FRESH;
     extend(generator_on, s.switches.generator_on, s.time_s, !fresh && last_.switches.generator_on);
     extend(softstart, s.softstart_window, s.time_s, !fresh && last_.softstart_window);
     extend(brake_on, s.switches.brake_on, s.time_s, !fresh && last_.switches.brake_on);
@@ -102,7 +106,17 @@ void RunSummary::take(const Sample &s)
             lowest_braked_speed_time_s = s.time_s;
         }
     }
-    follow_speed(s, generator_speed_rpm(s.state.shaft_speed_rad_s, ratio_));
+    follow_speed<FRESH>(s);
+}
+
+// The first sample is told apart once, not at every comparison.
+void RunSummary::take(const Sample &s)
+{
+    if (first_) {
+        add<true>(s);
+        first_ = false;
+    } else {
+        add<false>(s);
+    }
     last_ = s;
-    first_ = false;
 }

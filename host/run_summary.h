@@ -43,8 +43,9 @@ public:
     std::vector<SpeedBlock> since_cut_in;  // generator speed from the last cut-in on
 
 private:
-    static void extend(Intervals &intervals, bool on, double t, bool was_on);
-    void follow_speed(const Sample &s, double rpm);
+    [[gnu::always_inline]] static void extend(Intervals &intervals, bool on, double t, bool was_on);
+    template <bool FRESH> [[gnu::always_inline]] void add(const Sample &s);
+    template <bool FRESH> [[gnu::always_inline]] void follow_speed(const Sample &s);
     double step_s_;
     long long block_steps_;
     double ratio_;

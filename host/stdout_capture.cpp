@@ -193,7 +193,10 @@ long StdoutCapture::line_count() const
 {
     long lines = 0;
     (void)read_back([&lines](const char *data, long long size) {  // a short read counts what was read
-        lines += static_cast<long>(std::count(data, data + size, '\n'));
+        const char *const end = data + size;
+        for (const char *p = data; (p = static_cast<const char *>(std::memchr(p, '\n', static_cast<std::size_t>(end - p)))) != nullptr; ++p) {
+            ++lines;
+        }
     });
     return lines;
 }

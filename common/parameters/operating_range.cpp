@@ -67,7 +67,7 @@ std::uint32_t broken_range_rules(const OperatingRange &range, const OperatingSam
         return 0;  // not for a NaN speed, which the rules below judge as ever
     }
     std::uint32_t broken = 0;
-    if (sample.generator_speed_rad_s > range.overspeed_limit_rad_s) {
+    if (beyond_overspeed_limit(range, sample.generator_speed_rad_s)) {
         broken |= RANGE_RULE_OVERSPEED;
     }
     if (!sample.connected) {

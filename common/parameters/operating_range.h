@@ -71,6 +71,27 @@ struct OperatingSample {
     double electrical_power_w;
 };
 
+// Whether a generator speed lies in the quiet band, where no rule is broken
+// whatever else the step holds; false for a NaN speed.
+inline bool in_quiet_band(const OperatingRange &range, double generator_speed_rad_s)
+{
+    return generator_speed_rad_s > range.quiet_low_rad_s && generator_speed_rad_s < range.quiet_high_rad_s;
+}
+
+// Whether a generator speed breaks the overspeed rule (c); false for NaN.
+inline bool beyond_overspeed_limit(const OperatingRange &range, double generator_speed_rad_s)
+{
+    return generator_speed_rad_s > range.overspeed_limit_rad_s;
+}
+
+// Whether the speed and the connection alone say that a step breaks no
+// rule: in the quiet band, or disconnected below the overspeed limit (rules
+// (a) and (b) judge a connected generator only).
+inline bool quiet_step(const OperatingRange &range, bool connected, double generator_speed_rad_s)
+{
+    return in_quiet_band(range, generator_speed_rad_s) || (!connected && !beyond_overspeed_limit(range, generator_speed_rad_s));
+}
+
 // Slip per unit of rated slip at a generator speed.
 double slip_per_rated_slip(const OperatingRange &range, double generator_speed_rad_s);
 
