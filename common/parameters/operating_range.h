@@ -71,13 +71,6 @@ struct OperatingSample {
     double electrical_power_w;
 };
 
-// Whether a generator speed lies in the quiet band, where no rule is broken
-// whatever else the step holds; false for a NaN speed.
-inline bool in_quiet_band(const OperatingRange &range, double generator_speed_rad_s)
-{
-    return generator_speed_rad_s > range.quiet_low_rad_s && generator_speed_rad_s < range.quiet_high_rad_s;
-}
-
 // Whether a generator speed breaks the overspeed rule (c); false for NaN.
 inline bool beyond_overspeed_limit(const OperatingRange &range, double generator_speed_rad_s)
 {
