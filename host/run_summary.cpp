@@ -55,33 +55,32 @@ inline void RunSummary::follow_speed(const Sample &s)
 template <bool FRESH>
 inline void RunSummary::add(const Sample &s)
 {
-    constexpr bool fresh = FRESH;
-    extend(generator_on, s.switches.generator_on, s.time_s, !fresh && last_.switches.generator_on);
-    extend(softstart, s.softstart_window, s.time_s, !fresh && last_.softstart_window);
-    extend(brake_on, s.switches.brake_on, s.time_s, !fresh && last_.switches.brake_on);
+    extend(generator_on, s.switches.generator_on, s.time_s, !FRESH && last_.switches.generator_on);
+    extend(softstart, s.softstart_window, s.time_s, !FRESH && last_.softstart_window);
+    extend(brake_on, s.switches.brake_on, s.time_s, !FRESH && last_.switches.brake_on);
 
     const double torque = s.outputs.shaft_torque_nm;
-    if (fresh || std::fabs(torque) > std::fabs(peak_torque_nm)) {
+    if (FRESH || std::fabs(torque) > std::fabs(peak_torque_nm)) {
         peak_torque_nm = torque;
         peak_torque_time_s = s.time_s;
     }
     const double power = s.outputs.electrical_power_kw;
-    if (fresh || std::fabs(power) > std::fabs(peak_power_kw)) {
+    if (FRESH || std::fabs(power) > std::fabs(peak_power_kw)) {
         peak_power_kw = power;
         peak_power_time_s = s.time_s;
     }
     if (!s.connected && std::fabs(torque) > std::fabs(peak_brake_torque_nm)) {
         peak_brake_torque_nm = torque;
     }
-    if (fresh || s.state.rotor_speed_rad_s < lowest_rotor_speed) {
+    if (FRESH || s.state.rotor_speed_rad_s < lowest_rotor_speed) {
         lowest_rotor_speed = s.state.rotor_speed_rad_s;
         lowest_rotor_speed_time_s = s.time_s;
     }
-    if (!fresh) {  // trapezoid between accepted steps, kW s -> kWh
+    if (!FRESH) {  // trapezoid between accepted steps, kW s -> kWh
         electrical_energy_kwh += 0.5 * (last_.outputs.electrical_power_kw + s.outputs.electrical_power_kw) * step_s_ / 3600.0;
     }
     const double rotor = s.state.rotor_speed_rad_s;
-    if (s.switches.brake_on && (fresh || !last_.switches.brake_on)) {
+    if (s.switches.brake_on && (FRESH || !last_.switches.brake_on)) {
         last_brake_on_s = s.time_s;
         first_rest_s = -1.0;
         rest_since_s = -1.0;
