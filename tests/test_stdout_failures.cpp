@@ -202,22 +202,32 @@ void PrintTo(const PendingCase &c, std::ostream *os)
 
 class HostsOwnPendingSignal : public ::testing::TestWithParam<PendingCase> {};
 
+void block_signal(int signal)
+{
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, signal);
+    sigprocmask(SIG_BLOCK, &only, nullptr);
+}
+
+bool is_pending(int signal)
+{
+    sigset_t pending;
+    sigpending(&pending);
+    return sigismember(&pending, signal) == 1;
+}
+
 TEST_P(HostsOwnPendingSignal, IsKept)
 {
     const PendingCase &c = GetParam();
     const ChildResult result = run_in_child([&c] {
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, c.signal);
-        sigprocmask(SIG_BLOCK, &only, nullptr);
+        block_signal(c.signal);
         raise(c.signal);
         if (!c.break_stdout()) {
             return 4;
         }
         (void)run_calls();
-        sigset_t pending;
-        sigpending(&pending);
-        return sigismember(&pending, c.signal) == 1 ? 0 : 5;
+        return is_pending(c.signal) ? 0 : 5;
     });
     EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
 }
@@ -228,22 +238,18 @@ TEST_P(HostsOwnPendingSignal, BlockedButNotPendingIsNotLeftPending)
 {
     const PendingCase &c = GetParam();
     const ChildResult result = run_in_child([&c] {
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, c.signal);
-        sigprocmask(SIG_BLOCK, &only, nullptr);
+        block_signal(c.signal);
         if (!c.break_stdout()) {
             return 4;
         }
         (void)run_calls();
-        sigset_t pending;
-        sigpending(&pending);
+        const bool pending = is_pending(c.signal);
         sigset_t mask;
         sigprocmask(SIG_BLOCK, nullptr, &mask);
         if (sigismember(&mask, c.signal) != 1) {
             return 6;
         }
-        return sigismember(&pending, c.signal) == 1 ? 5 : 0;
+        return pending ? 5 : 0;
     });
     EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
 }
@@ -255,19 +261,14 @@ TEST_P(HostsOwnPendingSignal, IgnoredButBlockedIsNotLeftPending)
 {
     const PendingCase &c = GetParam();
     const ChildResult result = run_in_child([&c] {
-        sigset_t only;
-        sigemptyset(&only);
-        sigaddset(&only, c.signal);
-        sigprocmask(SIG_BLOCK, &only, nullptr);
+        block_signal(c.signal);
         if (!c.break_stdout()) {
             return 4;
         }
         signal(SIGPIPE, SIG_IGN);
         signal(SIGXFSZ, SIG_IGN);
         (void)run_calls();
-        sigset_t pending;
-        sigpending(&pending);
-        return sigismember(&pending, c.signal) == 1 ? 5 : 0;
+        return is_pending(c.signal) ? 5 : 0;
     });
     EXPECT_TRUE(result.exited && result.exit_code == 0) << describe(result);
 }
