@@ -9,13 +9,15 @@ import json
 import logging
 import math
 import os
+import queue
 import time
 import uuid
 from dataclasses import dataclass, field
 from typing import Callable, Iterable, Iterator, TextIO
 
 import cloudpickle
-from distributed import Client, LocalCluster, wait
+import dask
+from distributed import Client, LocalCluster
 
 from . import case_runner
 from .errors import StudyError
@@ -24,6 +26,7 @@ from .study import Case
 
 CONNECT_TIMEOUT_S = 20
 LOOPBACK_HTTP = "127.0.0.1:0"  # where the local cluster's HTTP servers listen
+LOCAL_TICK = "500ms"         # the local cluster's event-loop health check (Dask's default: 20ms)
 WORKER_NOTICE_S = 5          # how long a scheduler without workers waits before the campaign says so
 BATCHES_PER_WORKER = 4       # of what is left to send, so batches shrink towards the end and workers end together
 LARGEST_BATCH = 32           # cases per task at most: what a lost worker or a kill costs again
@@ -115,10 +118,17 @@ def dask_client(scheduler: str | None, workers: int | None, scheduler_file: str 
         with _connect(scheduler, what) as client:
             yield client
         return
-    with LocalCluster(n_workers=workers or core_count(), threads_per_worker=1, processes=True,
-                      host="127.0.0.1", scheduler_port=0, dashboard_address=LOOPBACK_HTTP,
-                      worker_dashboard_address=LOOPBACK_HTTP,
-                      silence_logs=logging.ERROR) as cluster, Client(cluster) as client:
+    # The scheduler and the workers' nannies share this process with the
+    # client: the event-loop health check, 50 times a second in each of
+    # them by default, would take a tenth of a core from the client at one
+    # worker per core. Twice a second still reports a loop held up.
+    with dask.config.set({"distributed.admin.tick.interval": LOCAL_TICK}):
+        cluster = LocalCluster(n_workers=workers or core_count(), threads_per_worker=1, processes=True,
+                               host="127.0.0.1", scheduler_port=0, dashboard_address=LOOPBACK_HTTP,
+                               worker_dashboard_address=LOOPBACK_HTTP, silence_logs=logging.ERROR)
+    # Results come straight from the worker that holds them (all on this
+    # machine), not through the scheduler: one exchange instead of two.
+    with cluster, Client(cluster, direct_to_workers=True) as client:
         yield client
 
 
@@ -139,6 +149,27 @@ def _lost(error: BaseException) -> dict:
     return {"check": None, "exit_status": None, "summary": None, "stderr": f"{type(error).__name__}: {error}"}
 
 
+def _outcomes(client: Client, futures: list) -> list[tuple]:
+    """(future, its result or the exception it ended with) of each of
+    ``futures``, all done: the results of those that succeeded in one
+    exchange with the cluster, not one each."""
+    succeeded = [future for future in futures if future.status == "finished"]
+    try:
+        fetched = dict(zip(succeeded, client.gather(succeeded))) if succeeded else {}
+    except Exception:  # one of them lost on the way (its worker gone): each asked on its own below
+        fetched = {}
+    outcomes = []
+    for future in futures:
+        if future in fetched:
+            outcomes.append((future, fetched[future]))
+            continue
+        try:
+            outcomes.append((future, future.result()))
+        except Exception as error:
+            outcomes.append((future, error))
+    return outcomes
+
+
 def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, library: str,
               on_result: Callable[[Case, dict], None], *, case_timeout_s: float | None = None, retries: int = 0,
               worker_timeout_s: float = 60.0, log: TextIO | None = None) -> RunCounts:
@@ -155,6 +186,7 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
     sent = 0
     serial = itertools.count()
     queue_again: list[tuple[Case, int]] = []  # single cases to send again, with their attempt
+    finished: queue.SimpleQueue = queue.SimpleQueue()  # futures, in the order their tasks ended
     last_worker_seen = time.monotonic()
 
     seen = {"workers": 0, "at": -math.inf}
@@ -172,6 +204,9 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
                                case_timeout_s, key=f"generator-cases-{batch[0].key}-{run_id}-{next(serial)}",
                                pure=False)
         pending[future] = (batch, attempt)
+        # Dask calls this once the task is done, failed or given up on, so
+        # the loop below sleeps until then and never polls the futures.
+        future.add_done_callback(finished.put)
 
     def top_up() -> None:
         nonlocal sent
@@ -189,14 +224,8 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
     top_up()
     while pending:
         try:
-            done, _ = wait(list(pending), timeout=1.0, return_when="FIRST_COMPLETED")
-        except TimeoutError:
-            done = set()
-        except Exception as error:  # distributed's own TimeoutError on older versions
-            if "Timeout" not in type(error).__name__:
-                raise
-            done = set()
-        if not done:
+            done = [finished.get(timeout=1.0)]
+        except queue.Empty:
             if workers_now():
                 last_worker_seen = time.monotonic()
             elif time.monotonic() - last_worker_seen > worker_timeout_s:
@@ -206,12 +235,15 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
                                      f"{worker_timeout_s:g} s (--worker-timeout); "
                                      "rerun the same command to go on")
             continue
-        for future in done:
-            batch, attempt = pending.pop(future)
+        while True:  # every batch that finished meanwhile, fetched together
             try:
-                results = future.result()
-            except Exception as error:  # the task's own failure, or Dask giving up on it (a worker lost)
-                future.release()
+                done.append(finished.get_nowait())
+            except queue.Empty:
+                break
+        for future, outcome in _outcomes(client, done):
+            batch, attempt = pending.pop(future)
+            future.release()
+            if isinstance(outcome, BaseException):  # the task's own failure, or Dask giving up on it (a worker lost)
                 if len(batch) > 1:
                     # Case by case, so that one case that kills its worker
                     # does not take the others of its batch with it.
@@ -221,10 +253,9 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
                     counts.retried_cases.add(batch[0].key)
                     queue_again.append((batch[0], attempt + 1))
                 else:
-                    on_result(batch[0], _lost(error))
+                    on_result(batch[0], _lost(outcome))
                 continue
-            future.release()
-            for case, result in zip(batch, results):
+            for case, result in zip(batch, outcome):
                 on_result(case, result)
         top_up()
     return counts

@@ -26,6 +26,9 @@ class CountingClient:
         self.batches.append(len(scenario_texts))
         return self.client.submit(function, scenario_texts, *args, **kwargs)
 
+    def gather(self, futures):
+        return self.client.gather(futures)
+
     def scheduler_info(self):
         return self.client.scheduler_info()
 
