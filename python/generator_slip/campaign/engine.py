@@ -3,6 +3,7 @@ scheduler, and the cases run on it in batches, each case's result handed on
 as its batch comes back."""
 from __future__ import annotations
 
+import asyncio
 import contextlib
 import itertools
 import json
@@ -26,9 +27,20 @@ from .study import Case
 
 CONNECT_TIMEOUT_S = 20
 LOOPBACK_HTTP = "127.0.0.1:0"  # where the local cluster's HTTP servers listen
-LOCAL_TICK = "500ms"         # the local cluster's event-loop health check (Dask's default: 20ms)
+HEARTBEAT_END_WAIT_S = 5.0   # how long a closing local cluster lets a heartbeat under way come back
+# What the local cluster's processes do besides running cases, cut down.
+# The scheduler and the workers' nannies share this process with the
+# client, and Dask's event-loop health check, 50 times a second in each of
+# them, would take a tenth of a core from the client at one worker per
+# core; twice a second still reports a loop held up. A worker's profiler
+# samples its threads 100 times a second for the dashboard, and a case's
+# time is spent in genhost, where it cannot see.
+LOCAL_CLUSTER_CONFIG = {
+    "distributed.admin.tick.interval": "500ms",
+    "distributed.worker.profile.enabled": False,
+}
 WORKER_NOTICE_S = 5          # how long a scheduler without workers waits before the campaign says so
-BATCHES_PER_WORKER = 4       # of what is left to send, so batches shrink towards the end and workers end together
+BATCHES_PER_WORKER = 2       # of what is left to send, so batches shrink towards the end and workers end together
 LARGEST_BATCH = 32           # cases per task at most: what a lost worker or a kill costs again
 IN_FLIGHT_PER_WORKER = 2     # batches sent ahead of each worker, so none waits for the next
 
@@ -118,18 +130,29 @@ def dask_client(scheduler: str | None, workers: int | None, scheduler_file: str 
         with _connect(scheduler, what) as client:
             yield client
         return
-    # The scheduler and the workers' nannies share this process with the
-    # client: the event-loop health check, 50 times a second in each of
-    # them by default, would take a tenth of a core from the client at one
-    # worker per core. Twice a second still reports a loop held up.
-    with dask.config.set({"distributed.admin.tick.interval": LOCAL_TICK}):
+    with dask.config.set(LOCAL_CLUSTER_CONFIG):  # the nannies keep it for the workers they start again
         cluster = LocalCluster(n_workers=workers or core_count(), threads_per_worker=1, processes=True,
                                host="127.0.0.1", scheduler_port=0, dashboard_address=LOOPBACK_HTTP,
                                worker_dashboard_address=LOOPBACK_HTTP, silence_logs=logging.ERROR)
     # Results come straight from the worker that holds them (all on this
     # machine), not through the scheduler: one exchange instead of two.
     with cluster, Client(cluster, direct_to_workers=True) as client:
-        yield client
+        try:
+            yield client
+        finally:
+            with contextlib.suppress(Exception):  # a worker already gone has no heartbeat to stop
+                client.run(_end_heartbeat, HEARTBEAT_END_WAIT_S)
+
+
+async def _end_heartbeat(wait_s: float, dask_worker=None) -> None:
+    """Stops the worker's heartbeat and lets one under way come back. A
+    worker that closes drops its connections to the scheduler, and a
+    heartbeat cut off there is logged as an error with its traceback,
+    though nothing is wrong."""
+    dask_worker.periodic_callbacks["heartbeat"].stop()
+    deadline = time.monotonic() + wait_s
+    while dask_worker.rpc.occupied.get(dask_worker.scheduler.address) and time.monotonic() < deadline:
+        await asyncio.sleep(0.01)
 
 
 def batch_size(remaining: int, workers: int) -> int:
@@ -199,27 +222,35 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
             seen["workers"], seen["at"] = len(client.scheduler_info().get("workers") or {}), time.monotonic()
         return seen["workers"]
 
-    def submit(batch: list[Case], attempt: int) -> None:
-        future = client.submit(case_runner.run_batch, [case.scenario_text for case in batch], genhost, library,
-                               case_timeout_s, key=f"generator-cases-{batch[0].key}-{run_id}-{next(serial)}",
-                               pure=False)
-        pending[future] = (batch, attempt)
-        # Dask calls this once the task is done, failed or given up on, so
-        # the loop below sleeps until then and never polls the futures.
-        future.add_done_callback(finished.put)
+    def submit(batches: list[tuple[list[Case], int]]) -> None:
+        # One message to the scheduler for all of them: at the start that is
+        # two batches for every worker, and the last worker's would otherwise
+        # wait for the others' to be sent.
+        keys = [f"generator-cases-{batch[0].key}-{run_id}-{next(serial)}" for batch, _ in batches]
+        futures = client.map(case_runner.run_batch, [[case.scenario_text for case in batch] for batch, _ in batches],
+                             genhost=genhost, library=library, timeout_s=case_timeout_s, key=keys, pure=False)
+        for future, (batch, attempt) in zip(futures, batches):
+            pending[future] = (batch, attempt)
+            # Dask calls this once the task is done, failed or given up on,
+            # so the loop below sleeps until then and never polls the futures.
+            future.add_done_callback(finished.put)
 
     def top_up() -> None:
         nonlocal sent
         workers = max(1, workers_now())
-        while queue_again and len(pending) < workers * IN_FLIGHT_PER_WORKER:
+        room = workers * IN_FLIGHT_PER_WORKER - len(pending)
+        batches = []
+        while queue_again and len(batches) < room:
             case, attempt = queue_again.pop(0)
-            submit([case], attempt)
-        while len(pending) < workers * IN_FLIGHT_PER_WORKER:
+            batches.append(([case], attempt))
+        while len(batches) < room:
             batch = list(itertools.islice(source, batch_size(count - sent, workers)))
             if not batch:
-                return
+                break
             sent += len(batch)
-            submit(batch, 0)
+            batches.append((batch, 0))
+        if batches:
+            submit(batches)
 
     top_up()
     while pending:
