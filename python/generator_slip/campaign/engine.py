@@ -10,6 +10,7 @@ import json
 import logging
 import math
 import os
+import pickle
 import queue
 import time
 import uuid
@@ -32,11 +33,19 @@ HEARTBEAT_END_WAIT_S = 5.0   # how long a closing local cluster lets a heartbeat
 # The scheduler and the workers' nannies share this process with the
 # client, and Dask's event-loop health check, 50 times a second in each of
 # them, would take a tenth of a core from the client at one worker per
-# core; twice a second still reports a loop held up. A worker's profiler
-# samples its threads 100 times a second for the dashboard, and a case's
-# time is spent in genhost, where it cannot see.
+# core; twice a second still reports a loop held up. Each of them and each
+# worker also reads its process's and the machine's figures from /proc
+# twice a second for the dashboard, and each nanny and worker its
+# process's memory ten times a second: with one worker per core, idle,
+# that came to two fifths of a core, half of it in this process; every
+# 5 s and every second, a seventh. A worker's memory is its results, a
+# few kB a case, as genhost runs in processes of its own. A worker's
+# profiler samples its threads 100 times a second for the dashboard, and
+# a case's time is spent in genhost, where it cannot see.
 LOCAL_CLUSTER_CONFIG = {
     "distributed.admin.tick.interval": "500ms",
+    "distributed.admin.system-monitor.interval": "5s",
+    "distributed.worker.memory.monitor-interval": "1s",
     "distributed.worker.profile.enabled": False,
 }
 WORKER_NOTICE_S = 5          # how long a scheduler without workers waits before the campaign says so
@@ -47,6 +56,26 @@ IN_FLIGHT_PER_WORKER = 2     # batches sent ahead of each worker, so none waits 
 # The worker functions go by value, so that workers need not have this
 # package installed (see case_runner).
 cloudpickle.register_pickle_by_value(case_runner)
+
+
+class _PickledOnce:
+    """A worker function with its pickle made once. Dask pickles a task's
+    function with each task, and one sent by value takes a third of a
+    millisecond of the client's time to pickle, batch after batch; this
+    pickle is the function's own, so the worker gets the function itself."""
+
+    def __init__(self, function: Callable):
+        self._function = function
+        self._pickle = cloudpickle.dumps(function)
+
+    def __call__(self, *args, **kwargs):
+        return self._function(*args, **kwargs)
+
+    def __reduce__(self):
+        return pickle.loads, (self._pickle,)
+
+
+_RUN_BATCH = _PickledOnce(case_runner.run_batch)
 
 
 class NoWorkersError(Exception):
@@ -227,7 +256,7 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
         # two batches for every worker, and the last worker's would otherwise
         # wait for the others' to be sent.
         keys = [f"generator-cases-{batch[0].key}-{run_id}-{next(serial)}" for batch, _ in batches]
-        futures = client.map(case_runner.run_batch, [[case.scenario_text for case in batch] for batch, _ in batches],
+        futures = client.map(_RUN_BATCH, [[case.scenario_text for case in batch] for batch, _ in batches],
                              genhost=genhost, library=library, timeout_s=case_timeout_s, key=keys, pure=False)
         for future, (batch, attempt) in zip(futures, batches):
             pending[future] = (batch, attempt)
