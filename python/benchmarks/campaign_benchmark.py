@@ -6,12 +6,17 @@ at 1 ms, RK4) over 384 cases, sent in batches as a campaign sends them;
 each case is checked and run on its worker, as in a campaign. The time counted runs from the first case
 submitted to the last result in, with the cluster already up and every
 worker started: what a long campaign sees. Each worker count runs twice and
-the faster run counts, since the machine may be shared. Not a test.
+the faster run counts, since the machine may be shared. Before and after
+each count, genhost runs the scenario alone a few times in a row: on a
+shared or virtual machine its speed drifts, and a ratio between counts
+measured at different speeds says little. Not a test.
 """
 from __future__ import annotations
 
 import os
 import platform
+import statistics
+import subprocess
 import sys
 import tempfile
 import time
@@ -22,8 +27,9 @@ from generator_slip.campaign.study import load_study
 from generator_slip.campaign.tool_paths import default_genhost, default_library
 
 SOURCE_TREE = Path(__file__).resolve().parents[2]
+SCENARIO = SOURCE_TREE / "examples" / "startup.toml"
 STUDY = f"""
-scenario = "{SOURCE_TREE / 'examples' / 'startup.toml'}"
+scenario = "{SCENARIO}"
 [grid]
 "generator.softstart_torque_pu" = [0.15, 0.25, 0.35, 0.5]
 "generator.softstart_time_s" = [1.0, 2.0, 4.0]
@@ -31,6 +37,21 @@ scenario = "{SOURCE_TREE / 'examples' / 'startup.toml'}"
 "generator.torque_lag_s" = [0.02, 0.04, 0.06, 0.08]
 """
 RUNS = 2
+ALONE_RUNS = 8  # genhost runs in a row for the machine's speed
+
+
+def genhost_alone_ms(genhost: str, library: str) -> float:
+    """The median time of one genhost run of the scenario, nothing else
+    running: the machine's own speed at that moment."""
+    times = []
+    with tempfile.TemporaryDirectory() as directory:
+        for _ in range(ALONE_RUNS):
+            start = time.perf_counter()
+            subprocess.run([genhost, "simulate", library, str(SCENARIO), "--summary-json",
+                            str(Path(directory) / "summary.json")], cwd=directory, stdin=subprocess.DEVNULL,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=True)
+            times.append(time.perf_counter() - start)
+    return statistics.median(times) * 1e3
 
 
 def cases_per_second(cases, workers: int, genhost: str, library: str) -> tuple[float, float]:
@@ -69,15 +90,20 @@ def main() -> int:
         print(f"load average before: {load[0]:.1f} (other users' work lowers the figures)")
     except OSError:
         pass
-    print(f"{'workers':>8} {'cases/s':>9} {'ratio to 1':>11} {'per worker':>11} {'client ms/case':>15}")
+    print(f"{'workers':>8} {'cases/s':>9} {'ratio to 1':>11} {'per worker':>11} {'client ms/case':>15} "
+          f"{'genhost alone ms':>17}")
     one = None
     for workers in counts:
+        before = genhost_alone_ms(genhost, library)
         rate, cpu = cases_per_second(cases, workers, genhost, library)
+        after = genhost_alone_ms(genhost, library)
         one = one or rate
-        print(f"{workers:>8} {rate:>9.1f} {rate / one:>11.2f} {rate / one / workers:>11.2f} {cpu * 1e3:>15.2f}",
-              flush=True)
+        print(f"{workers:>8} {rate:>9.1f} {rate / one:>11.2f} {rate / one / workers:>11.2f} {cpu * 1e3:>15.2f} "
+              f"{f'{before:.1f} / {after:.1f}':>17}", flush=True)
     print("per worker: the ratio to 1 over the number of workers (1.00 is perfect scaling; the goal is 0.8 or more);\n"
-          "client ms/case: CPU time of the client and the local scheduler per case")
+          "client ms/case: CPU time of the client and the local scheduler per case;\n"
+          "genhost alone ms: one run of the scenario with nothing else running, before / after that count's runs\n"
+          "(where it moved, the machine's speed did, and the ratios between those counts are off by as much)")
     return 0
 
 

@@ -3,19 +3,23 @@ scheduler, and the cases run on it in batches, each case's result handed on
 as its batch comes back."""
 from __future__ import annotations
 
+import asyncio
 import contextlib
 import itertools
 import json
 import logging
 import math
 import os
+import pickle
+import queue
 import time
 import uuid
 from dataclasses import dataclass, field
 from typing import Callable, Iterable, Iterator, TextIO
 
 import cloudpickle
-from distributed import Client, LocalCluster, wait
+import dask
+from distributed import Client, LocalCluster
 
 from . import case_runner
 from .errors import StudyError
@@ -24,14 +28,54 @@ from .study import Case
 
 CONNECT_TIMEOUT_S = 20
 LOOPBACK_HTTP = "127.0.0.1:0"  # where the local cluster's HTTP servers listen
+HEARTBEAT_END_WAIT_S = 5.0   # how long a closing local cluster lets a heartbeat under way come back
+# What the local cluster's processes do besides running cases, cut down.
+# The scheduler and the workers' nannies share this process with the
+# client, and Dask's event-loop health check, 50 times a second in each of
+# them, would take a tenth of a core from the client at one worker per
+# core; twice a second still reports a loop held up. Each of them and each
+# worker also reads its process's and the machine's figures from /proc
+# twice a second for the dashboard, and each nanny and worker its
+# process's memory ten times a second: with one worker per core, idle,
+# that came to two fifths of a core, half of it in this process; every
+# 5 s and every second, a seventh. A worker's memory is its results, a
+# few kB a case, as genhost runs in processes of its own. A worker's
+# profiler samples its threads 100 times a second for the dashboard, and
+# a case's time is spent in genhost, where it cannot see.
+LOCAL_CLUSTER_CONFIG = {
+    "distributed.admin.tick.interval": "500ms",
+    "distributed.admin.system-monitor.interval": "5s",
+    "distributed.worker.memory.monitor-interval": "1s",
+    "distributed.worker.profile.enabled": False,
+}
 WORKER_NOTICE_S = 5          # how long a scheduler without workers waits before the campaign says so
-BATCHES_PER_WORKER = 4       # of what is left to send, so batches shrink towards the end and workers end together
+BATCHES_PER_WORKER = 2       # of what is left to send, so batches shrink towards the end and workers end together
 LARGEST_BATCH = 32           # cases per task at most: what a lost worker or a kill costs again
 IN_FLIGHT_PER_WORKER = 2     # batches sent ahead of each worker, so none waits for the next
 
 # The worker functions go by value, so that workers need not have this
 # package installed (see case_runner).
 cloudpickle.register_pickle_by_value(case_runner)
+
+
+class _PickledOnce:
+    """A worker function with its pickle made once. Dask pickles a task's
+    function with each task, and one sent by value takes a third of a
+    millisecond of the client's time to pickle, batch after batch; this
+    pickle is the function's own, so the worker gets the function itself."""
+
+    def __init__(self, function: Callable):
+        self._function = function
+        self._pickle = cloudpickle.dumps(function)
+
+    def __call__(self, *args, **kwargs):
+        return self._function(*args, **kwargs)
+
+    def __reduce__(self):
+        return pickle.loads, (self._pickle,)
+
+
+_RUN_BATCH = _PickledOnce(case_runner.run_batch)
 
 
 class NoWorkersError(Exception):
@@ -115,11 +159,29 @@ def dask_client(scheduler: str | None, workers: int | None, scheduler_file: str 
         with _connect(scheduler, what) as client:
             yield client
         return
-    with LocalCluster(n_workers=workers or core_count(), threads_per_worker=1, processes=True,
-                      host="127.0.0.1", scheduler_port=0, dashboard_address=LOOPBACK_HTTP,
-                      worker_dashboard_address=LOOPBACK_HTTP,
-                      silence_logs=logging.ERROR) as cluster, Client(cluster) as client:
-        yield client
+    with dask.config.set(LOCAL_CLUSTER_CONFIG):  # the nannies keep it for the workers they start again
+        cluster = LocalCluster(n_workers=workers or core_count(), threads_per_worker=1, processes=True,
+                               host="127.0.0.1", scheduler_port=0, dashboard_address=LOOPBACK_HTTP,
+                               worker_dashboard_address=LOOPBACK_HTTP, silence_logs=logging.ERROR)
+    # Results come straight from the worker that holds them (all on this
+    # machine), not through the scheduler: one exchange instead of two.
+    with cluster, Client(cluster, direct_to_workers=True) as client:
+        try:
+            yield client
+        finally:
+            with contextlib.suppress(Exception):  # a worker already gone has no heartbeat to stop
+                client.run(_end_heartbeat, HEARTBEAT_END_WAIT_S)
+
+
+async def _end_heartbeat(wait_s: float, dask_worker=None) -> None:
+    """Stops the worker's heartbeat and lets one under way come back. A
+    worker that closes drops its connections to the scheduler, and a
+    heartbeat cut off there is logged as an error with its traceback,
+    though nothing is wrong."""
+    dask_worker.periodic_callbacks["heartbeat"].stop()
+    deadline = time.monotonic() + wait_s
+    while dask_worker.rpc.occupied.get(dask_worker.scheduler.address) and time.monotonic() < deadline:
+        await asyncio.sleep(0.01)
 
 
 def batch_size(remaining: int, workers: int) -> int:
@@ -139,6 +201,27 @@ def _lost(error: BaseException) -> dict:
     return {"check": None, "exit_status": None, "summary": None, "stderr": f"{type(error).__name__}: {error}"}
 
 
+def _outcomes(client: Client, futures: list) -> list[tuple]:
+    """(future, its result or the exception it ended with) of each of
+    ``futures``, all done: the results of those that succeeded in one
+    exchange with the cluster, not one each."""
+    succeeded = [future for future in futures if future.status == "finished"]
+    try:
+        fetched = dict(zip(succeeded, client.gather(succeeded))) if succeeded else {}
+    except Exception:  # one of them lost on the way (its worker gone): each asked on its own below
+        fetched = {}
+    outcomes = []
+    for future in futures:
+        if future in fetched:
+            outcomes.append((future, fetched[future]))
+            continue
+        try:
+            outcomes.append((future, future.result()))
+        except Exception as error:
+            outcomes.append((future, error))
+    return outcomes
+
+
 def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, library: str,
               on_result: Callable[[Case, dict], None], *, case_timeout_s: float | None = None, retries: int = 0,
               worker_timeout_s: float = 60.0, log: TextIO | None = None) -> RunCounts:
@@ -155,6 +238,7 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
     sent = 0
     serial = itertools.count()
     queue_again: list[tuple[Case, int]] = []  # single cases to send again, with their attempt
+    finished: queue.SimpleQueue = queue.SimpleQueue()  # futures, in the order their tasks ended
     last_worker_seen = time.monotonic()
 
     seen = {"workers": 0, "at": -math.inf}
@@ -167,36 +251,41 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
             seen["workers"], seen["at"] = len(client.scheduler_info().get("workers") or {}), time.monotonic()
         return seen["workers"]
 
-    def submit(batch: list[Case], attempt: int) -> None:
-        future = client.submit(case_runner.run_batch, [case.scenario_text for case in batch], genhost, library,
-                               case_timeout_s, key=f"generator-cases-{batch[0].key}-{run_id}-{next(serial)}",
-                               pure=False)
-        pending[future] = (batch, attempt)
+    def submit(batches: list[tuple[list[Case], int]]) -> None:
+        # One message to the scheduler for all of them: at the start that is
+        # two batches for every worker, and the last worker's would otherwise
+        # wait for the others' to be sent.
+        keys = [f"generator-cases-{batch[0].key}-{run_id}-{next(serial)}" for batch, _ in batches]
+        futures = client.map(_RUN_BATCH, [[case.scenario_text for case in batch] for batch, _ in batches],
+                             genhost=genhost, library=library, timeout_s=case_timeout_s, key=keys, pure=False)
+        for future, (batch, attempt) in zip(futures, batches):
+            pending[future] = (batch, attempt)
+            # Dask calls this once the task is done, failed or given up on,
+            # so the loop below sleeps until then and never polls the futures.
+            future.add_done_callback(finished.put)
 
     def top_up() -> None:
         nonlocal sent
         workers = max(1, workers_now())
-        while queue_again and len(pending) < workers * IN_FLIGHT_PER_WORKER:
+        room = workers * IN_FLIGHT_PER_WORKER - len(pending)
+        batches = []
+        while queue_again and len(batches) < room:
             case, attempt = queue_again.pop(0)
-            submit([case], attempt)
-        while len(pending) < workers * IN_FLIGHT_PER_WORKER:
+            batches.append(([case], attempt))
+        while len(batches) < room:
             batch = list(itertools.islice(source, batch_size(count - sent, workers)))
             if not batch:
-                return
+                break
             sent += len(batch)
-            submit(batch, 0)
+            batches.append((batch, 0))
+        if batches:
+            submit(batches)
 
     top_up()
     while pending:
         try:
-            done, _ = wait(list(pending), timeout=1.0, return_when="FIRST_COMPLETED")
-        except TimeoutError:
-            done = set()
-        except Exception as error:  # distributed's own TimeoutError on older versions
-            if "Timeout" not in type(error).__name__:
-                raise
-            done = set()
-        if not done:
+            done = [finished.get(timeout=1.0)]
+        except queue.Empty:
             if workers_now():
                 last_worker_seen = time.monotonic()
             elif time.monotonic() - last_worker_seen > worker_timeout_s:
@@ -206,12 +295,15 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
                                      f"{worker_timeout_s:g} s (--worker-timeout); "
                                      "rerun the same command to go on")
             continue
-        for future in done:
-            batch, attempt = pending.pop(future)
+        while True:  # every batch that finished meanwhile, fetched together
             try:
-                results = future.result()
-            except Exception as error:  # the task's own failure, or Dask giving up on it (a worker lost)
-                future.release()
+                done.append(finished.get_nowait())
+            except queue.Empty:
+                break
+        for future, outcome in _outcomes(client, done):
+            batch, attempt = pending.pop(future)
+            future.release()
+            if isinstance(outcome, BaseException):  # the task's own failure, or Dask giving up on it (a worker lost)
                 if len(batch) > 1:
                     # Case by case, so that one case that kills its worker
                     # does not take the others of its batch with it.
@@ -221,10 +313,9 @@ def run_cases(client: Client, cases: Iterable[Case], count: int, genhost: str, l
                     counts.retried_cases.add(batch[0].key)
                     queue_again.append((batch[0], attempt + 1))
                 else:
-                    on_result(batch[0], _lost(error))
+                    on_result(batch[0], _lost(outcome))
                 continue
-            future.release()
-            for case, result in zip(batch, results):
+            for case, result in zip(batch, outcome):
                 on_result(case, result)
         top_up()
     return counts

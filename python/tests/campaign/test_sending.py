@@ -22,9 +22,12 @@ class CountingClient:
         self.client = client
         self.batches: list[int] = []
 
-    def submit(self, function, scenario_texts, *args, **kwargs):
-        self.batches.append(len(scenario_texts))
-        return self.client.submit(function, scenario_texts, *args, **kwargs)
+    def map(self, function, scenario_texts, **kwargs):
+        self.batches.extend(len(texts) for texts in scenario_texts)
+        return self.client.map(function, scenario_texts, **kwargs)
+
+    def gather(self, futures):
+        return self.client.gather(futures)
 
     def scheduler_info(self):
         return self.client.scheduler_info()
