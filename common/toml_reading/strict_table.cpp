@@ -171,10 +171,16 @@ std::optional<double> StrictTable::number(const std::string &key, const std::str
     return value;
 }
 
+// An optional key is known to the table whether or not it is there.
+bool StrictTable::absent(const std::string &key)
+{
+    known_.insert(key);
+    return !has(key);
+}
+
 std::optional<double> StrictTable::optional_number(const std::string &key)
 {
-    if (!has(key)) {
-        known_.insert(key);
+    if (absent(key)) {
         return std::nullopt;
     }
     return number(key);
@@ -182,8 +188,7 @@ std::optional<double> StrictTable::optional_number(const std::string &key)
 
 std::optional<long long> StrictTable::optional_integer(const std::string &key)
 {
-    if (!has(key)) {
-        known_.insert(key);
+    if (absent(key)) {
         return std::nullopt;
     }
     const toml::node *node = require(key, "");
@@ -212,8 +217,7 @@ std::optional<std::string> StrictTable::text(const std::string &key, const std::
 
 std::optional<std::string> StrictTable::optional_text(const std::string &key)
 {
-    if (!has(key)) {
-        known_.insert(key);
+    if (absent(key)) {
         return std::nullopt;
     }
     return text(key);
@@ -234,8 +238,7 @@ std::optional<bool> StrictTable::switch_state(const std::string &key)
 
 std::optional<bool> StrictTable::optional_switch(const std::string &key)
 {
-    if (!has(key)) {
-        known_.insert(key);
+    if (absent(key)) {
         return std::nullopt;
     }
     return switch_state(key);

@@ -85,6 +85,7 @@ private:
     const toml::node *require(const std::string &key, const std::string &hint);
     void fail_at(long line, const std::string &field, const std::string &why);
     bool accepted(const std::string &key) const;
+    bool absent(const std::string &key);  // an optional key, marked as known
     std::string misspelt(const std::string &unknown) const;
 
     const toml::table *table_;
